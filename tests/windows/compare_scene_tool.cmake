@@ -1,0 +1,24 @@
+# Runs quillomarent-scene natively and under Wine with the same arguments and fails on
+# the first difference in output or exit code.
+set(cases
+  ""
+  "--frames;500"
+  "--seed;4294967295;--frames;250;--main-colour;129;--change-rate;7.5"
+  "--seed;0;--frames;2000;--main-colour;-40;--change-rate;0.001"
+  "--frames;x")
+foreach(args IN LISTS cases)
+  string(REPLACE ";" " " shown "${args}")
+  string(REPLACE " " ";" argv "${shown}")
+  execute_process(COMMAND ${NATIVE_EXE} ${argv} OUTPUT_VARIABLE native_out RESULT_VARIABLE native_rc ERROR_QUIET)
+  execute_process(COMMAND wine ${WINDOWS_EXE} ${argv} OUTPUT_VARIABLE windows_out RESULT_VARIABLE windows_rc ERROR_QUIET)
+  if(NOT native_rc STREQUAL windows_rc)
+    message(FATAL_ERROR "[${shown}] exit code: native ${native_rc}, windows ${windows_rc}")
+  endif()
+  if(NOT native_out STREQUAL windows_out)
+    string(LENGTH "${native_out}" n)
+    string(LENGTH "${windows_out}" w)
+    message(FATAL_ERROR "[${shown}] output differs (native ${n} bytes, windows ${w} bytes)")
+  endif()
+  string(LENGTH "${native_out}" n)
+  message(STATUS "[${shown}] same ${n} bytes, exit ${native_rc}")
+endforeach()
