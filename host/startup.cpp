@@ -1,0 +1,4 @@
+#include "host/startup.h"
+
+HINSTANCE InstanceHandle = nullptr;
+bool IsWin9x = false;
