@@ -1,0 +1,57 @@
+#include "settings/store.h"
+
+#include <windows.h>
+
+#include "scene/colour.h"
+#include "settings/settings.h"
+#include "settings/store_values.h"
+
+namespace {
+const char StoreKey[] = "Software\\Vantorix\\Quillomarent";
+
+// A fresh 4-byte buffer and size for every query, so one long or failed value never
+// changes how the next is read. Any type is accepted; longer than 4 bytes fails.
+bool QueryNumber(HKEY key, const char* name, uint32_t* out) {
+  BYTE bytes[4] = {0, 0, 0, 0};
+  DWORD size = sizeof bytes;
+  if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
+  *out = StoredNumber(bytes, size);
+  return true;
+}
+
+void SetNumber(HKEY key, const char* name, uint32_t value) {
+  const BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+  RegSetValueExA(key, name, 0, REG_DWORD, bytes, sizeof bytes);  // a failed write does not stop the others
+}
+}  // namespace
+
+void LoadSettings() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    Settings.MainColour = DefaultMainColour;
+    SetBaseColour(DefaultMainColour);
+    Settings.Coverage = DefaultCoverage;
+    Settings.ChangeRate = DefaultChangeRate;
+    Settings.SpawnPoints = DefaultSpawnPoints;
+    return;
+  }
+  uint32_t stored;
+  if (QueryNumber(key, "MainColour", &stored)) Settings.MainColour = int32_t(stored);
+  SetBaseColour(Settings.MainColour);
+  if (QueryNumber(key, "Coverage", &stored)) Settings.Coverage = RealFromStored(stored);
+  if (QueryNumber(key, "ChangeRate", &stored)) Settings.ChangeRate = RealFromStored(stored);
+  if (QueryNumber(key, "SpawnPoints", &stored)) Settings.SpawnPoints = int32_t(stored);
+  RegCloseKey(key);
+}
+
+void SaveSettings() {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, StoreKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  SetNumber(key, "MainColour", uint32_t(Settings.MainColour));
+  SetNumber(key, "Coverage", StoredFromReal(Settings.Coverage));
+  SetNumber(key, "ChangeRate", StoredFromReal(Settings.ChangeRate));
+  SetNumber(key, "SpawnPoints", uint32_t(Settings.SpawnPoints));
+  RegCloseKey(key);
+}

@@ -1,0 +1,185 @@
+// The settings' store on Wine's real registry: defaults only without a key, values
+// read whatever their type when 4 bytes or shorter, kept when missing or too long,
+// written as whole REG_DWORD numbers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "scene/colour.h"
+#include "scene/simulation.h"
+#include "settings/settings.h"
+#include "settings/store.h"
+#include "support/registry_fixture.h"
+
+namespace {
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_store::Delete();
+    Settings = SettingsRecord{0, 20.0f, 5.0f, 0};  // as before any load
+    for (float& c : SceneState.BaseColour) c = 7.0f;
+  }
+  void TearDown() override { test_store::Delete(); }
+};
+
+struct StoredValue {
+  const char* name;
+  DWORD type;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> Le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+struct LoadCase {
+  const char* what;
+  bool key;
+  std::vector<StoredValue> values;
+  SettingsRecord before, after;
+  float base[3];  // BaseColour after the load: SetBaseColour ran with after.MainColour
+};
+
+const LoadCase LoadCases[] = {
+    {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}, {1, 0, 1}},
+    {"key without values keeps memory", true, {}, {0, 20, 5, 0}, {0, 20, 5, 0}, {1, 0, 0}},
+    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {33, 12, 3, 9}, {1, 0.73326f, 0}},
+    {"all four", true,
+     {{"MainColour", REG_DWORD, Le(130)}, {"Coverage", REG_DWORD, Le(44)}, {"ChangeRate", REG_DWORD, Le(10)},
+      {"SpawnPoints", REG_DWORD, Le(33)}},
+     {0, 20, 5, 0}, {130, 44, 10, 33}, {0, 1.11111f, 1}},
+    {"all bits set", true,
+     {{"MainColour", REG_DWORD, Le(0xFFFFFFFF)}, {"ChangeRate", REG_DWORD, Le(0xFFFFFFFF)},
+      {"SpawnPoints", REG_DWORD, Le(0xFFFFFFFF)}},
+     {0, 20, 5, 0}, {-1, 20, 4294967296.0f, -1}, {1, -0.02222f, 0}},
+    {"8-byte value kept, later ones still read", true,
+     {{"Coverage", REG_QWORD, {16, 0, 0, 0, 0, 0, 0, 0}}, {"ChangeRate", REG_DWORD, Le(2)},
+      {"SpawnPoints", REG_DWORD, Le(6)}},
+     {0, 20, 5, 0}, {0, 20, 2, 6}, {1, 0, 0}},
+    {"any 4-byte type is a number", true,
+     {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_SZ, {'a', 'b', 'c', 0}}},
+     {0, 20, 5, 0}, {0x00636261, 20, 5, 21}, {0, 0, 0}},
+    {"short value: bytes read, rest zero", true,
+     {{"Coverage", REG_BINARY, {0x10, 0x01}}, {"ChangeRate", REG_BINARY, {3}}},
+     {0, 20, 5, 0}, {0, 272, 3, 0}, {1, 0, 0}},
+};
+
+TEST_F(Store, LoadCases) {
+  for (const LoadCase& c : LoadCases) {
+    SetUp();
+    if (c.key) test_store::CreateEmpty();
+    for (const StoredValue& v : c.values) test_store::Write(v.name, v.type, v.bytes);
+    Settings = c.before;
+    // 0x636261 >= 255 leaves BaseColour as it was: make that value visible.
+    for (float& ch : SceneState.BaseColour) ch = 0.0f;
+    LoadSettings();
+    EXPECT_EQ(Settings.MainColour, c.after.MainColour) << c.what;
+    EXPECT_EQ(Settings.Coverage, c.after.Coverage) << c.what;
+    EXPECT_EQ(Settings.ChangeRate, c.after.ChangeRate) << c.what;
+    EXPECT_EQ(Settings.SpawnPoints, c.after.SpawnPoints) << c.what;
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(SceneState.BaseColour[ch], c.base[ch], 1e-4) << c.what << " channel " << ch;
+    EXPECT_EQ(test_store::KeyExists(), c.key) << c.what << ": a load never creates the key";
+  }
+}
+
+TEST_F(Store, SaveWritesWholeDwordsThatLoadBack) {
+  Settings = SettingsRecord{-7, 23.99f, 7.9f, 1000};
+  SaveSettings();
+  const struct { const char* name; uint32_t value; } expected[] = {
+      {"MainColour", 0xFFFFFFF9u}, {"Coverage", 23}, {"ChangeRate", 7}, {"SpawnPoints", 1000}};
+  for (const auto& e : expected) {
+    test_store::Stored s = test_store::Read(e.name);
+    EXPECT_TRUE(s.present) << e.name;
+    EXPECT_EQ(s.type, DWORD(REG_DWORD)) << e.name;
+    EXPECT_EQ(s.size, 4u) << e.name;
+    EXPECT_EQ(s.value, e.value) << e.name;
+  }
+  Settings = SettingsRecord{0, 0, 0, 0};
+  LoadSettings();
+  EXPECT_EQ(Settings.MainColour, -7);
+  EXPECT_EQ(Settings.Coverage, 23.0f);
+  EXPECT_EQ(Settings.ChangeRate, 7.0f);
+  EXPECT_EQ(Settings.SpawnPoints, 1000);
+}
+
+TEST_F(Store, LoadWithoutKeyThenSaveCreatesTheDefaults) {
+  LoadSettings();
+  SaveSettings();
+  EXPECT_EQ(test_store::Read("MainColour").value, 215u);
+  EXPECT_EQ(test_store::Read("Coverage").value, 24u);
+  EXPECT_EQ(test_store::Read("ChangeRate").value, 5u);
+  EXPECT_EQ(test_store::Read("SpawnPoints").value, 15u);
+}
+
+TEST_F(Store, SaveThatCannotCreateTheKeyChangesNothing) {
+  // A non-volatile key cannot be made under a volatile parent.
+  HKEY parent;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, test_store::ParentPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                            nullptr, &parent, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(parent);
+  Settings = SettingsRecord{12, 16, 3, 9};
+  SaveSettings();
+  EXPECT_FALSE(test_store::KeyExists());
+  EXPECT_EQ(Settings.MainColour, 12);
+  EXPECT_EQ(Settings.Coverage, 16.0f);
+  EXPECT_EQ(Settings.ChangeRate, 3.0f);
+  EXPECT_EQ(Settings.SpawnPoints, 9);
+}
+
+TEST_F(Store, StoredValuesTheSceneCannotTakeAreBoundedBeforeDrawing) {
+  struct Case { uint32_t coverage; int32_t spawn; float drawnCoverage; int32_t drawnSpawn; } cases[] = {
+      {2, 1000, 4, 50}, {3, 51, 4, 50}, {91, 50, 90, 50}, {0xFFFFFFFF, -1, 90, -1}, {0, 0, 0, 0}, {24, 15, 24, 15},
+  };
+  for (const Case& c : cases) {
+    test_store::WriteDword("Coverage", c.coverage);
+    test_store::WriteDword("SpawnPoints", uint32_t(c.spawn));
+    LoadSettings();
+    // The record keeps what is stored (the dialog shows it); the scene sees the bound.
+    EXPECT_EQ(Settings.Coverage, float(c.coverage));
+    EXPECT_EQ(SceneCoverage(Settings.Coverage), c.drawnCoverage) << c.coverage;
+    EXPECT_EQ(SceneSpawnPoints(Settings.SpawnPoints), c.drawnSpawn) << c.spawn;
+  }
+}
+
+// Another running process follows a save at once: the probe loads in a loop until it
+// sees MainColour 77, and prints the four values it loaded.
+TEST_F(Store, RunningProcessSeesAnotherProcesssSave) {
+  test_store::WriteDword("MainColour", 5);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "QuillomarentStoreProbeReady");
+  ASSERT_NE(ready, nullptr);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  char command[] = "store_probe.exe";
+  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+  CloseHandle(writeEnd);
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0) << "probe never loaded";
+
+  Settings = SettingsRecord{77, 36, 9, 27};
+  SaveSettings();
+
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(child.hProcess, &code);
+  char output[256] = {};
+  DWORD got = 0;
+  ReadFile(readEnd, output, sizeof output - 1, &got, nullptr);
+  EXPECT_EQ(code, 0u) << "probe did not see the save: " << output;
+  EXPECT_EQ(std::string(output, got), "77 36 9 27\r\n");  // text-mode stdout
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  CloseHandle(readEnd);
+  CloseHandle(ready);
+}
+
+}  // namespace

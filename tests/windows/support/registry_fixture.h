@@ -1,0 +1,64 @@
+// Puts the settings' store into a known state for a test and clears it afterwards.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace test_store {
+
+constexpr const char* KeyPath = "Software\\Vantorix\\Quillomarent";
+constexpr const char* ParentPath = "Software\\Vantorix";
+
+// Deletes the store's key and its parent, whatever they hold.
+inline void Delete() {
+  RegDeleteTreeA(HKEY_CURRENT_USER, ParentPath);
+  RegDeleteKeyA(HKEY_CURRENT_USER, ParentPath);
+}
+
+inline bool KeyExists() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Creates the key, empty.
+inline void CreateEmpty() {
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  RegCloseKey(key);
+}
+
+// Writes one value with exactly the type and bytes given.
+inline void Write(const char* name, DWORD type, const std::vector<uint8_t>& bytes) {
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  RegSetValueExA(key, name, 0, type, bytes.data(), DWORD(bytes.size()));
+  RegCloseKey(key);
+}
+
+inline void WriteDword(const char* name, uint32_t value) {
+  Write(name, REG_DWORD, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+}
+
+struct Stored {
+  bool present;
+  DWORD type;
+  DWORD size;
+  uint32_t value;
+};
+
+inline Stored Read(const char* name) {
+  Stored s{false, 0, 0, 0};
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return s;
+  BYTE bytes[16] = {};
+  s.size = sizeof bytes;
+  s.present = RegQueryValueExA(key, name, nullptr, &s.type, bytes, &s.size) == ERROR_SUCCESS;
+  s.value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  RegCloseKey(key);
+  return s;
+}
+
+}  // namespace test_store
