@@ -3,12 +3,16 @@
 #pragma once
 #include <windows.h>
 
-extern bool PreviewMode;  // the saver window is a preview child
+extern bool PreviewMode;     // the saver window is a preview child; never cleared
+extern POINT LastCursorPos;  // reference of the mouse-move rule, in screen pixels
 
 // Runs the saver: full screen when `parent` is null, else a preview filling `parent`.
-// Returns the quit code (0), 0 when another full-screen saver was raised instead.
+// Returns the quit code (0); 0 when another full-screen saver was raised instead;
+// -1 when the class or the window cannot be made (nothing ran).
 int RunSaver(HWND parent);
-// The class's procedure: host concerns, then SceneWindowProc.
+// The class's procedure: input method, cursor, preview help, dropped system commands,
+// the closing state; everything else goes to SceneWindowProc.
 LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Dismissal rules, the AutoPlay query and password verification, then DefWindowProcA.
+// Full-screen dismissal rules, password verification on the 95/98 family and the
+// AutoPlay query; then DefWindowProcA. Preview and an accepted close apply no rule.
 LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

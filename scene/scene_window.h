@@ -1,0 +1,10 @@
+// The scene's part of the saver window: the GL context, one frame per paint request,
+// a reseed per erase request; everything else goes on to DefaultSaverProc.
+#pragma once
+#include <windows.h>
+
+// Reloads the settings first, on every message. WM_CREATE sets up GL (a failure shows
+// one "Error" box and posts quit 0), WM_PAINT draws a frame without validating (the
+// frame loop), WM_ERASEBKGND reseeds from the clock, WM_DESTROY releases GL and posts
+// quit 0. Paint requests before set-up has finished, or after it failed, draw nothing.
+LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,371 @@
+// The saver window's message handling, as window-message conformance tests: the real
+// class procedure and dismissal rules in a real saver run, with a recording stand-in
+// for the scene layer (this executable's SceneWindowProc). Each test is its own
+// process, as a saver is: one run per process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+
+#include "host/password.h"
+#include "host/saver_window.h"
+#include "host/startup.h"
+#include "scene/scene_window.h"
+#include "support/message_log.h"
+
+namespace {
+
+constexpr UINT Flush = WM_APP + 77;  // posted by the test behind each message: FIFO marks the end
+
+struct SceneStandIn {
+  MessageLog Log;
+  std::set<UINT> Recorded;            // messages worth recording in this test
+  std::atomic<bool> SwallowCloses{true};  // keep the window through a table of closing rows
+  std::atomic<HWND> Window{nullptr};
+  HANDLE Created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE Flushed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+};
+SceneStandIn Scene;
+
+MessageLog ParentLog;  // what the preview parent receives
+
+}  // namespace
+
+// The scene layer as the saver class procedure sees it: record, then behave as the
+// real one does for what it handles, and pass the rest to DefaultSaverProc.
+LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == Flush) {
+    SetEvent(Scene.Flushed);
+    return 0;
+  }
+  if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
+  switch (message) {
+    case WM_CREATE:
+      Scene.Window = window;
+      SetEvent(Scene.Created);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(window, nullptr);  // the stand-in draws nothing; keep the thread idle
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+      if (Scene.SwallowCloses) return 0;
+      break;
+  }
+  return DefaultSaverProc(window, message, wParam, lParam);
+}
+
+namespace {
+
+// Waits while dispatching this thread's messages: a preview parent lives on this
+// thread, and the saver's thread sends it messages while creating its child.
+DWORD WaitPumping(HANDLE handle, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= milliseconds) return WAIT_TIMEOUT;
+    DWORD got = MsgWaitForMultipleObjects(1, &handle, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+    if (got != WAIT_OBJECT_0 + 1) return got;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+}
+
+struct Row {
+  const char* what;
+  UINT message;
+  WPARAM wParam;
+  MessageSequence expected;  // what reaches the scene layer, posts included
+};
+
+class SaverRun : public ::testing::Test {
+ protected:
+  // Starts RunSaver(parent) on a thread of its own, as the only GUI thread of a saver.
+  void Start(HWND parent, std::set<UINT> recorded) {
+    Scene.Recorded = std::move(recorded);
+    Scene.Recorded.insert(WM_CLOSE);
+    parent_ = parent;
+    thread_ = CreateThread(nullptr, 0, &SaverRun::Thread, this, 0, nullptr);
+    ASSERT_EQ(WaitPumping(Scene.Created, 5000), WAIT_OBJECT_0) << "no saver window";
+    window_ = Scene.Window;
+    Settle();
+    Scene.Log.Take();
+  }
+  // Sends one message and answers what reached the scene layer, posts included.
+  MessageSequence Deliver(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    SendMessageA(window_, message, wParam, lParam);
+    Settle();
+    return Scene.Log.Take();
+  }
+  void RunTable(const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+      EXPECT_EQ(CompareSequences(row.expected, Deliver(row.message, row.wParam)), "") << row.what;
+  }
+  // Returns once everything the last message posted has been handled, on both threads.
+  void Settle() {
+    PostMessageA(window_, Flush, 0, 0);
+    EXPECT_EQ(WaitPumping(Scene.Flushed, 5000), WAIT_OBJECT_0);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  // Lets a close through and answers RunSaver's result.
+  int Finish() {
+    Scene.SwallowCloses = false;
+    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitPumping(thread_, 5000), WAIT_OBJECT_0) << "saver did not end";
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return result_;
+  }
+  void TearDown() override {
+    if (thread_ != nullptr) Finish();
+  }
+  static DWORD WINAPI Thread(void* self) {
+    SaverRun* run = static_cast<SaverRun*>(self);
+    run->result_ = RunSaver(run->parent_);
+    return 0;
+  }
+
+  HWND parent_ = nullptr;
+  HWND window_ = nullptr;
+  HANDLE thread_ = nullptr;
+  int result_ = 99;
+};
+
+const std::set<UINT> InputAndSystem = {
+    WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+    WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MOUSEWHEEL, WM_ACTIVATEAPP, WM_POWER, WM_POWERBROADCAST,
+    WM_SYSCOMMAND, WM_SETTEXT, WM_HELP, WM_CONTEXTMENU, WM_TIMER};
+
+TEST_F(SaverRun, FullScreenDismissalTable) {
+  Start(nullptr, InputAndSystem);
+  const LoggedMessage close{WM_CLOSE, 0};
+  RunTable({
+      {"key press closes", WM_KEYDOWN, 'A', {{WM_KEYDOWN, 'A'}, close}},
+      {"system key press closes", WM_SYSKEYDOWN, VK_MENU, {{WM_SYSKEYDOWN, VK_MENU}, close}},
+      {"left button closes", WM_LBUTTONDOWN, MK_LBUTTON, {{WM_LBUTTONDOWN, MK_LBUTTON}, close}},
+      {"right button closes", WM_RBUTTONDOWN, MK_RBUTTON, {{WM_RBUTTONDOWN, MK_RBUTTON}, close}},
+      {"middle button closes", WM_MBUTTONDOWN, MK_MBUTTON, {{WM_MBUTTONDOWN, MK_MBUTTON}, close}},
+      {"key release does not", WM_KEYUP, 'A', {{WM_KEYUP, 'A'}}},
+      {"system key release does not", WM_SYSKEYUP, VK_MENU, {{WM_SYSKEYUP, VK_MENU}}},
+      {"button release does not", WM_LBUTTONUP, 0, {{WM_LBUTTONUP, 0}}},
+      {"double-click does not", WM_LBUTTONDBLCLK, MK_LBUTTON, {{WM_LBUTTONDBLCLK, MK_LBUTTON}}},
+      {"wheel does not", WM_MOUSEWHEEL, WPARAM(120) << 16, {{WM_MOUSEWHEEL, WPARAM(120) << 16}}},
+      {"activation does not", WM_ACTIVATEAPP, TRUE, {{WM_ACTIVATEAPP, TRUE}}},
+      {"deactivation closes", WM_ACTIVATEAPP, FALSE, {{WM_ACTIVATEAPP, FALSE}, close}},
+      {"power 1 does not", WM_POWER, 1, {{WM_POWER, 1}}},
+      {"power 2 does not", WM_POWER, 2, {{WM_POWER, 2}}},
+      {"critical resume closes", WM_POWER, PWR_CRITICALRESUME, {{WM_POWER, PWR_CRITICALRESUME}, close}},
+      {"power broadcast closes", WM_POWERBROADCAST, 0, {{WM_POWERBROADCAST, 0}, close}},
+      {"power broadcast closes, any wParam", WM_POWERBROADCAST, 7, {{WM_POWERBROADCAST, 7}, close}},
+      {"SC_SCREENSAVE dropped", WM_SYSCOMMAND, SC_SCREENSAVE, {}},
+      {"SC_NEXTWINDOW dropped", WM_SYSCOMMAND, SC_NEXTWINDOW, {}},
+      {"SC_PREVWINDOW dropped", WM_SYSCOMMAND, SC_PREVWINDOW, {}},
+      {"low bits make another command", WM_SYSCOMMAND, SC_SCREENSAVE | 2, {{WM_SYSCOMMAND, SC_SCREENSAVE | 2}}},
+      {"SC_KEYMENU goes on", WM_SYSCOMMAND, SC_KEYMENU, {{WM_SYSCOMMAND, SC_KEYMENU}}},
+      {"help goes on in full screen", WM_HELP, 0, {{WM_HELP, 0}}},
+      {"timer goes on", WM_TIMER, 5, {{WM_TIMER, 5}}},
+  });
+  // The title never changes, and WM_SETTEXT never reaches the scene.
+  EXPECT_EQ(CompareSequences({}, Deliver(WM_SETTEXT, 0, LPARAM("Other"))), "");
+  char title[64] = {};
+  GetWindowTextA(window_, title, sizeof title);
+  EXPECT_STREQ(title, "Screen Saver");
+  EXPECT_EQ(SendMessageA(window_, WM_SETTEXT, 0, LPARAM("Other")), 0);
+  EXPECT_EQ(SendMessageA(window_, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(SaverRun, FullScreenWindowShape) {
+  Start(nullptr, {});
+  RECT screen;
+  HDC dc = GetDC(nullptr);
+  GetClipBox(dc, &screen);
+  ReleaseDC(nullptr, dc);
+  RECT rect;
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.left, screen.left);
+  EXPECT_EQ(rect.top, screen.top);
+  EXPECT_EQ(rect.right, screen.right);
+  EXPECT_EQ(rect.bottom, screen.bottom);
+  char name[64] = {};
+  GetClassNameA(window_, name, sizeof name);
+  EXPECT_STREQ(name, "WindowsScreenSaverClass");
+  EXPECT_EQ(GetWindowLongA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+  const LONG style = GetWindowLongA(window_, GWL_STYLE);
+  EXPECT_EQ(style & (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+            WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  EXPECT_EQ(GetClassLongA(window_, GCL_STYLE), CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC);
+  EXPECT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), window_);
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(SaverRun, KeyPressEndsTheRunWithZero) {
+  Start(nullptr, {WM_KEYDOWN, WM_DESTROY});
+  Scene.SwallowCloses = false;
+  SendMessageA(window_, WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_EQ(WaitForSingleObject(thread_, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(CompareSequences({{WM_KEYDOWN, VK_SPACE}, {WM_CLOSE, 0}, {WM_DESTROY, 0}}, Scene.Log.Take()), "");
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(Finish(), 0);
+}
+
+// The mouse-move rule reads the cursor, not the message: moves add up from the
+// reference until they pass 4 pixels, and a close makes the cursor the new reference.
+TEST_F(SaverRun, MouseMoveThreshold) {
+  ASSERT_TRUE(SetCursorPos(200, 200));
+  Start(nullptr, {WM_MOUSEMOVE});
+  struct Move { int x, y; bool closes; } moves[] = {
+      {200, 200, false},  // unchanged position (Wine sends one such move on showing)
+      {201, 200, false}, {202, 200, false}, {203, 200, false}, {204, 200, false},  // distance 4 holds
+      {205, 200, true},                                                             // 5 closes
+      {208, 200, false}, {205, 200, false},  // 3 right and back: distance 0 from the new reference
+      {206, 201, false}, {207, 202, false},  // 2 right and 2 down: 4
+      {207, 203, true},                      // 5
+      {207, 203, false},
+  };
+  for (const Move& m : moves) {
+    ASSERT_TRUE(SetCursorPos(m.x, m.y));
+    MessageSequence expected = {{WM_MOUSEMOVE, 0}};
+    if (m.closes) expected.push_back({WM_CLOSE, 0});
+    // Wine may post real motion for the warp as well; the rule reads the cursor, so
+    // every copy answers alike, and only the first is kept.
+    MessageSequence actual = Deliver(WM_MOUSEMOVE);
+    Settle();
+    for (const LoggedMessage& late : Scene.Log.Take()) actual.push_back(late);
+    bool seen = false;
+    MessageSequence firstMove;
+    for (const LoggedMessage& l : actual)
+      if (l.message != WM_MOUSEMOVE || !seen) firstMove.push_back(l), seen |= l.message == WM_MOUSEMOVE;
+    EXPECT_EQ(CompareSequences(expected, firstMove), "") << "cursor at " << m.x << "," << m.y;
+  }
+  EXPECT_EQ(Finish(), 0);
+}
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CONTEXTMENU || message == WM_HELP) {
+    EXPECT_EQ(HWND(wParam), window) << "wParam carries the parent's own handle";
+    EXPECT_EQ(lParam, MAKELPARAM(30, 40));
+    ParentLog.Add(message, 0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
+  WNDCLASSA parentClass = {};
+  parentClass.lpfnWndProc = ParentProc;
+  parentClass.hInstance = GetModuleHandleA(nullptr);
+  parentClass.lpszClassName = "PreviewParent";
+  ASSERT_NE(RegisterClassA(&parentClass), 0);
+  HWND parent = CreateWindowExA(0, "PreviewParent", "display settings", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                300, 240, nullptr, nullptr, parentClass.hInstance, nullptr);
+  ASSERT_NE(parent, nullptr);
+  std::set<UINT> recorded = InputAndSystem;
+  recorded.insert(WM_MOUSEMOVE);  // nothing closes a preview, so real motion cannot confuse the log
+  Start(parent, recorded);
+
+  RECT client, child;
+  GetClientRect(parent, &client);
+  GetClientRect(window_, &child);
+  EXPECT_EQ(child.right, client.right);
+  EXPECT_EQ(child.bottom, client.bottom);
+  EXPECT_EQ(GetParent(window_), parent);
+  EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+  EXPECT_TRUE(PreviewMode);
+
+  ASSERT_TRUE(SetCursorPos(20, 20));
+  RunTable({
+      {"key press", WM_KEYDOWN, 'A', {{WM_KEYDOWN, 'A'}}},
+      {"left button", WM_LBUTTONDOWN, 0, {{WM_LBUTTONDOWN, 0}}},
+      {"right button", WM_RBUTTONDOWN, 0, {{WM_RBUTTONDOWN, 0}}},
+      {"deactivation", WM_ACTIVATEAPP, FALSE, {{WM_ACTIVATEAPP, FALSE}}},
+      {"critical resume", WM_POWER, PWR_CRITICALRESUME, {{WM_POWER, PWR_CRITICALRESUME}}},
+      {"power broadcast", WM_POWERBROADCAST, 0, {{WM_POWERBROADCAST, 0}}},
+      {"SC_SCREENSAVE goes on", WM_SYSCOMMAND, SC_SCREENSAVE, {{WM_SYSCOMMAND, SC_SCREENSAVE}}},
+  });
+  ASSERT_TRUE(SetCursorPos(120, 120));
+  EXPECT_EQ(CompareSequences({{WM_MOUSEMOVE, 0}}, Deliver(WM_MOUSEMOVE)), "") << "a far move";
+
+  // Context menu: answered 1, passed to the parent. Help: answered 1, not passed on,
+  // since its lParam is an address in this process.
+  EXPECT_EQ(SendMessageA(window_, WM_CONTEXTMENU, WPARAM(window_), MAKELPARAM(30, 40)), 1);
+  EXPECT_EQ(SendMessageA(window_, WM_HELP, 0, MAKELPARAM(30, 40)), 1);
+  Settle();  // dispatches the parent's posted messages too
+  EXPECT_EQ(CompareSequences({{WM_CONTEXTMENU, 0}}, ParentLog.Take()), "");
+  EXPECT_EQ(CompareSequences({}, Scene.Log.Take()), "") << "neither reaches the scene";
+
+  char title[64] = {};
+  SendMessageA(window_, WM_SETTEXT, 0, LPARAM("Other"));
+  GetWindowTextA(window_, title, sizeof title);
+  EXPECT_STREQ(title, "Preview");
+  EXPECT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), nullptr) << "a preview is not a saver";
+
+  // The preview ends when its parent goes.
+  DestroyWindow(parent);
+  ASSERT_EQ(WaitPumping(thread_, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(SaverRun, AfterAnAcceptedCloseNothingButTeardownReachesTheScene) {
+  // Accepted before the run starts, so no paint of the start races the flag.
+  CloseAllowed = true;
+  Start(nullptr, {WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_TIMER, WM_PAINT, WM_DESTROY});
+  RunTable({
+      {"key press", WM_KEYDOWN, 'A', {}},
+      {"button", WM_LBUTTONDOWN, 0, {}},
+      {"mouse move", WM_MOUSEMOVE, 0, {}},
+      {"timer", WM_TIMER, 1, {}},
+  });
+  InvalidateRect(window_, nullptr, FALSE);
+  EXPECT_EQ(CompareSequences({}, Deliver(WM_NULL)), "") << "paint is validated without drawing";
+  EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE));
+  Scene.SwallowCloses = false;
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(thread_, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(CompareSequences({{WM_CLOSE, 0}, {WM_DESTROY, 0}}, Scene.Log.Take()), "");
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
+  WNDCLASSA other = {};
+  other.lpfnWndProc = DefWindowProcA;
+  other.hInstance = GetModuleHandleA(nullptr);
+  other.lpszClassName = "WindowsScreenSaverClass";
+  ASSERT_NE(RegisterClassA(&other), 0);
+  HWND first = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, other.hInstance, nullptr);
+  ASSERT_NE(first, nullptr);
+  HWND decoy = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
+                               other.hInstance, nullptr);
+  SetForegroundWindow(decoy);
+  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(GetForegroundWindow(), first);
+  EXPECT_EQ(WaitForSingleObject(Scene.Created, 0), WAIT_TIMEOUT) << "no window was created";
+  DestroyWindow(decoy);
+  DestroyWindow(first);
+}
+
+TEST(SingleInstance, APreviewDoesNotCount) {
+  WNDCLASSA other = {};
+  other.lpfnWndProc = DefWindowProcA;
+  other.hInstance = GetModuleHandleA(nullptr);
+  other.lpszClassName = "WindowsScreenSaverClass";
+  ASSERT_NE(RegisterClassA(&other), 0);
+  HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                              other.hInstance, nullptr);
+  CreateWindowExA(0, "WindowsScreenSaverClass", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
+                  other.hInstance, nullptr);
+  // The search finds no full-screen saver; registering the class again then fails,
+  // so this run makes no window and reports it.
+  EXPECT_EQ(RunSaver(nullptr), -1);
+  DestroyWindow(host);
+}
+
+}  // namespace
