@@ -1,0 +1,83 @@
+// The guard after a verification, across the wrap of the tick counter, and the join of
+// the system folder with a component's file name, at its bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/password_rules.h"
+
+namespace {
+
+struct GuardCase {
+  uint32_t now;
+  uint32_t last;
+  bool within;
+  const char* what;
+};
+
+TEST(VerifyGuard, HoldsBackOnlyWithin200MsOfTheLastEnd) {
+  const GuardCase cases[] = {
+      {1000, 1000, true, "at the end of the prompt"},
+      {1199, 1000, true, "199 ms after"},
+      {1200, 1000, false, "200 ms after"},
+      {1300, 1000, false, "300 ms after"},
+      {0xFFFFFFF0u + 100u, 0xFFFFFFF0u, true, "100 ms after, across the wrap"},
+      {0xFFFFFFF0u + 300u, 0xFFFFFFF0u, false, "300 ms after, across the wrap"},
+      {0xFFFFFF00u + 199u, 0xFFFFFF00u, true, "199 ms after, just before the wrap"},
+      {0, 0xFFFFFFFEu, true, "2 ms after, the counter at 0"},
+      {999, 1000, false, "a tick before the last end: 2^32 - 1 ms after"},
+      {0, NoVerifyYet, false, "none yet, counter at 0"},
+      {100, NoVerifyYet, false, "none yet, counter at 100 (1 to 199 ms after all bits set)"},
+      {198, NoVerifyYet, false, "none yet, counter at 198"},
+      {NoVerifyYet, NoVerifyYet, false, "none yet, counter at all bits set"},
+      {12345678, NoVerifyYet, false, "none yet, any counter"},
+  };
+  for (const GuardCase& c : cases) {
+    EXPECT_EQ(WithinVerifyGuard(c.now, c.last), c.within)
+        << c.what << ": now " << c.now << ", last " << c.last;
+  }
+}
+
+struct JoinCase {
+  const char* folder;
+  uint32_t length;  // as GetSystemDirectoryA would return it
+  size_t capacity;
+  const char* file;
+  const char* joined;  // nullptr: refused
+  const char* what;
+};
+
+TEST(SystemFolderPath, JoinsOnlyAUsableFolderThatLeavesRoom) {
+  const JoinCase cases[] = {
+      {"C:\\WINDOWS\\SYSTEM", 17, 260, "PASSWORD.CPL", "C:\\WINDOWS\\SYSTEM\\PASSWORD.CPL", "Windows 98"},
+      {"C:\\windows\\system32", 19, 260, "MPR.DLL", "C:\\windows\\system32\\MPR.DLL", "Wine"},
+      {"C:\\", 3, 260, "MPR.DLL", "C:\\MPR.DLL", "drive root keeps one separator"},
+      {"C:\\SYS", 6, 20, "PASSWORD.CPL", "C:\\SYS\\PASSWORD.CPL", "exactly fits with its NUL"},
+      {"C:\\SYS", 6, 19, "PASSWORD.CPL", nullptr, "one byte short"},
+      {"C:\\", 3, 16, "PASSWORD.CPL", "C:\\PASSWORD.CPL", "root exactly fits"},
+      {"C:\\", 3, 15, "PASSWORD.CPL", nullptr, "root one byte short"},
+      {"", 0, 260, "MPR.DLL", nullptr, "GetSystemDirectoryA failed (0)"},
+      {"", 20, 8, "MPR.DLL", nullptr, "buffer too small: the size needed came back"},
+      {"C:\\SYSTEM", 9, 10, "MPR.DLL", nullptr, "folder fills the buffer, no room"},
+      {"C:\\SYS", 9, 260, "MPR.DLL", nullptr, "length longer than the text"},
+      {"C:\\SYSTEM", 4, 260, "MPR.DLL", nullptr, "length shorter than the text"},
+      {"C:\\SYSTEM", 9, 260, "", nullptr, "no file name"},
+  };
+  for (const JoinCase& c : cases) {
+    char buffer[300];
+    std::memset(buffer, 'x', sizeof buffer);
+    std::memcpy(buffer, c.folder, std::strlen(c.folder) + 1);
+    const std::string before(buffer, c.capacity);
+    const bool joined = AppendFileToFolder(buffer, c.capacity, c.length, c.file);
+    EXPECT_EQ(joined, c.joined != nullptr) << c.what;
+    if (c.joined != nullptr) {
+      EXPECT_STREQ(buffer, c.joined) << c.what;
+    } else {
+      EXPECT_EQ(std::string(buffer, c.capacity), before) << c.what << ": buffer changed";
+    }
+    EXPECT_EQ(buffer[c.capacity], 'x') << c.what << ": wrote past the capacity";
+  }
+}
+
+}  // namespace
