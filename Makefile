@@ -22,6 +22,8 @@ build: native windows
 
 run: native
 	build/native/bin/quillomarent-scene --frames 120 | head -n 8
+	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
+	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
 
 test: build
 	$(MAKE) --no-print-directory test-native test-windows

@@ -30,7 +30,7 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(&temp[0]);
   if (fd < 0) {
-    *error = Reason("cannot create", temp, errno);
+    *error = Reason("cannot write", path, errno);
     return false;
   }
   // mkstemp makes the file private; give it the mode a plain create would.
@@ -39,7 +39,7 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
   fchmod(fd, 0666 & ~mask);
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
-    *error = Reason("cannot open", temp, errno);
+    *error = Reason("cannot write", path, errno);
     close(fd);
     unlink(temp.c_str());
     return false;
