@@ -4,7 +4,7 @@
 
 #include "host/cursor_rule.h"
 #include "host/password.h"
-#include "host/startup.h"
+#include "host/platform.h"
 #include "scene/scene_window.h"
 
 bool PreviewMode = false;

@@ -1,4 +1,84 @@
 #include "host/startup.h"
 
-HINSTANCE InstanceHandle = nullptr;
-bool IsWin9x = false;
+#include <cstdint>
+
+#include "host/command_line.h"
+#include "host/password.h"
+#include "host/saver_window.h"
+#include "settings/config_dialog.h"
+
+namespace {
+struct StartupModule {
+  LPTOP_LEVEL_EXCEPTION_FILTER OuterFilter = nullptr;  // the filter before ours; restored on exit
+};
+StartupModule Startup;
+
+bool ReportsWin9x() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;  // 148
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+// Handles arrive as 32-bit decimal numbers; 64-bit Windows takes a window handle
+// sign-extended from its low 32 bits.
+HWND WindowFromNumber(uint32_t number) { return HWND(intptr_t(int32_t(number))); }
+
+// A missing or unusable owner falls back to whatever is in the foreground.
+HWND OwnerOrForeground(uint32_t number) {
+  HWND owner = WindowFromNumber(number);
+  return number != 0 && IsWindow(owner) ? owner : GetForegroundWindow();
+}
+
+// A structured exception that no one handled. The platform's own handling runs first
+// (an attached debugger, else its report), with this filter out of the way since
+// UnhandledExceptionFilter calls the top-level filter itself. Unless that resumes the
+// program, the running flag is cleared before the process ends, with the fault's code:
+// a crash must not exit with a mode's success.
+LONG WINAPI FaultGuard(EXCEPTION_POINTERS* pointers) {
+  SetUnhandledExceptionFilter(Startup.OuterFilter);
+  const LONG answer = UnhandledExceptionFilter(pointers);
+  if (answer == EXCEPTION_CONTINUE_EXECUTION) {
+    SetUnhandledExceptionFilter(FaultGuard);
+    return answer;
+  }
+  SetSaverRunning(false);
+  if (answer == EXCEPTION_EXECUTE_HANDLER) ExitProcess(pointers->ExceptionRecord->ExceptionCode);
+  return answer;
+}
+
+int RunMode(const char* tail) {
+  const CommandChoice choice = ChooseMode(tail);
+  switch (choice.Mode) {
+    case CommandMode::ConfigNoOwner:
+      return ShowConfigDialog(nullptr);
+    case CommandMode::FullScreen:
+      return RunSaver(nullptr);
+    case CommandMode::Preview:
+      if (choice.Handle == 0 || !IsWindow(WindowFromNumber(choice.Handle))) return -1;
+      return RunSaver(WindowFromNumber(choice.Handle));
+    case CommandMode::Config:
+      return ShowConfigDialog(OwnerOrForeground(choice.Handle));
+    case CommandMode::ChangePassword:
+      if (!IsWin9x) return -1;
+      ChangeSaverPassword(OwnerOrForeground(choice.Handle));
+      return 0;
+    case CommandMode::Invalid:
+      return -1;
+  }
+  return -1;
+}
+}  // namespace
+
+int ShowConfigDialog(HWND owner) {
+  PrepareConfigDialog(InstanceHandle);
+  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(2003), owner, ConfigDialogProc, 0));
+}
+
+int HostMain(HINSTANCE instance, const char* tail) {
+  InstanceHandle = instance;
+  IsWin9x = ReportsWin9x();
+  Startup.OuterFilter = SetUnhandledExceptionFilter(FaultGuard);
+  const int result = RunMode(tail);
+  SetUnhandledExceptionFilter(Startup.OuterFilter);
+  return result;
+}

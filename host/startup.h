@@ -1,7 +1,15 @@
-// Process start: the platform family and instance handle every mode reads, and the
-// mode dispatcher.
+// Process start: the platform family and instance handle every mode reads, the mode
+// the command line names, and the guard that keeps a fault from leaving the platform's
+// screen-saver-running flag set.
 #pragma once
 #include <windows.h>
 
-extern HINSTANCE InstanceHandle;  // the executable's instance; set before any mode runs
-extern bool IsWin9x;              // GetVersionExA reports the Windows 95/98/Me family
+#include "host/platform.h"
+
+// Records the instance and platform, then runs the mode `tail` names under the fault
+// guard. Results: the mode's (0 saver and password change, 1 dialog), -1 for no mode,
+// a preview without a window, or a password change outside 95/98.
+int HostMain(HINSTANCE instance, const char* tail);
+// Dialog 2003 with ConfigDialogProc, owned by `owner` (may be null); 1 after either
+// button, -1 when the dialog cannot be made.
+int ShowConfigDialog(HWND owner);

@@ -11,7 +11,7 @@
 
 #include "host/password.h"
 #include "host/saver_window.h"
-#include "host/startup.h"
+#include "host/platform.h"
 #include "scene/scene_window.h"
 #include "support/message_log.h"
 

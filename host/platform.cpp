@@ -1,0 +1,4 @@
+#include "host/platform.h"
+
+HINSTANCE InstanceHandle = nullptr;
+bool IsWin9x = false;
