@@ -1,16 +1,22 @@
-// Draws the discharge scene with OpenGL 1.1 and GLU 1.2 into the current context.
-// Every operation needs the rendering context current on the calling thread.
+// Draws the discharge scene with OpenGL 1.1 and GLU 1.2 into the current context:
+// texture name 1 and display lists 1 (core cap) and 2 (backdrop) are fixed numbers,
+// never generated or deleted. Every operation needs the rendering context current on
+// the calling thread; none reports GL errors.
 #pragma once
 #include <cstdint>
 
-// Viewport and 45-degree perspective for the client size; a height of 0 counts as 1.
+// Viewport (0, 0, width, height) and a 45-degree perspective with aspect width/height,
+// near 0.1, far 100; a height of 0 counts as 1 for both. Leaves GL_MODELVIEW selected.
 void SetProjection(int32_t width, int32_t height);
-// Fixed state: smooth shading, clear colour and depth, depth test with GL_LEQUAL.
+// Fixed state: smooth shading, clear colour (0, 0, 0, 0.5), clear depth 1, depth test
+// with GL_LEQUAL, nicest perspective correction.
 void InitGlState();
-// Texture 1, display lists 1 and 2, the quadrics and the initial scene state
-// (InitSceneState). Once per context, after SetProjection and InitGlState.
+// Texture 1 with its mipmaps (left bound), additive blending (on for good), the quadrics,
+// InitSceneState, the client arrays pointed at the cap patch, lists 1 and 2. Once per
+// context, after SetProjection and InitGlState; the quadrics are made once per process.
 void InitScene();
-// AdvanceScene, then the backdrop, every drawn bolt with its fork, cap and shell
-// patch, FrameCounter + 1, and the shell. Settings the scene cannot take are bounded
-// here (SceneCoverage, SceneSpawnPoints).
+// AdvanceScene, then the backdrop, bolts 1 .. SpawnPoints-1 with fork, cap and shell
+// patch, FrameCounter + 1, and the shell. Reads Settings only through SceneCoverage and
+// SceneSpawnPoints, so no stored value can index past the tables or the 50 bolts or
+// stall the patch loop. Leaves depth test on, texturing and culling off, blending on.
 void DrawFrame();

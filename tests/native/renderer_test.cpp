@@ -158,7 +158,6 @@ TEST_F(Renderer, FewerThanTwoSpawnPointsDrawOnlyBackdropAndShell) {
   const Picture one = Render(s);
   EXPECT_EQ(FrameCounter, 1) << "DrawFrame advances FrameCounter even with no bolt";
   EXPECT_EQ(greenerThanRed(one), 0);
-  EXPECT_EQ(At(one, W / 2, H / 2).R, At(one, W / 2, H / 2).R) << "core must be drawn";
   EXPECT_GT(At(one, W / 2, H / 2).G, 30) << "the grey core";
   EXPECT_GT(At(one, W / 2 + 30, H / 2).R, 5) << "the magenta shell";
   for (int32_t points : {0, -1, INT32_MIN}) {
