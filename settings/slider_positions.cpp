@@ -1,0 +1,32 @@
+#include "settings/slider_positions.h"
+
+#include <cmath>
+
+namespace {
+// Truncated toward zero, low 32 bits as signed. fmod is exact for every finite double,
+// so values far beyond 32 bits wrap without an overflowing cast.
+int32_t LowBitsOfTruncated(double value) {
+  if (!std::isfinite(value)) return 0;
+  double low = std::fmod(std::trunc(value), 4294967296.0);
+  if (low < 0) low += 4294967296.0;
+  return int32_t(uint32_t(low));
+}
+}  // namespace
+
+int32_t MainColourPosition(int32_t mainColour) { return mainColour; }
+
+int32_t CoveragePosition(float coverage) { return LowBitsOfTruncated((double(coverage) - 4.0) * 0.25); }
+
+int32_t ChangeRatePosition(float changeRate) { return LowBitsOfTruncated(double(changeRate)); }
+
+int32_t SpawnPointsPosition(int32_t spawnPoints) {
+  return LowBitsOfTruncated(13.0 - spawnPoints * 0.3333333333333333);
+}
+
+int32_t MainColourFromPosition(int32_t position) { return position; }
+
+float CoverageFromPosition(int32_t position) { return float((int64_t(position) + 1) * 4); }
+
+float ChangeRateFromPosition(int32_t position) { return float(position); }
+
+int32_t SpawnPointsFromPosition(int32_t position) { return int32_t((13 - int64_t(position)) * 3); }

@@ -1,0 +1,434 @@
+// The executable's resources read back from the built module and decoded byte by byte:
+// dialog 2003, bitmap 113, icon group 109, string 1 and the version block, all in
+// English (United Kingdom) and nothing else. QUILLO_RESOURCE_MODULE names another
+// module to read (the saver itself); without it the test reads its own executable,
+// which links the same resource script.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr WORD EnglishUk = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK);  // 0x0809
+
+std::string ModulePath() {
+  if (const char* path = std::getenv("QUILLO_RESOURCE_MODULE")) return path;
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return path;
+}
+
+HMODULE Module() {
+  static HMODULE module = std::getenv("QUILLO_RESOURCE_MODULE")
+                              ? LoadLibraryExA(ModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)
+                              : GetModuleHandleA(nullptr);
+  return module;
+}
+
+std::vector<uint8_t> Resource(LPCSTR type, WORD id) {
+  HRSRC found = FindResourceExA(Module(), type, MAKEINTRESOURCEA(id), EnglishUk);
+  if (found == nullptr) return {};
+  const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(Module(), found)));
+  return std::vector<uint8_t>(bytes, bytes + SizeofResource(Module(), found));
+}
+
+// Little-endian reader over a resource; reads past the end fail the test and give 0.
+struct Reader {
+  const std::vector<uint8_t>& bytes;
+  size_t at;
+  bool overrun = false;
+
+  uint32_t Take(size_t n) {
+    if (at + n > bytes.size()) {
+      overrun = true;
+      at = bytes.size();
+      return 0;
+    }
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= uint32_t(bytes[at + i]) << (8 * i);
+    at += n;
+    return v;
+  }
+  uint16_t Word() { return uint16_t(Take(2)); }
+  uint32_t Dword() { return Take(4); }
+  int16_t Short() { return int16_t(Take(2)); }
+  void AlignDword() { at = (at + 3) & ~size_t(3); }
+  // A zero-terminated wide string of ASCII characters.
+  std::string Wide() {
+    std::string s;
+    for (uint16_t c = Word(); c != 0 && !overrun; c = Word()) s += c < 128 ? char(c) : '?';
+    return s;
+  }
+  // A name or an ordinal as dialog templates store them: ordinals print as "#n".
+  std::string NameOrOrdinal() {
+    if (at + 2 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] == 0xFF) {
+      Word();
+      return "#" + std::to_string(Word());
+    }
+    return Wide();
+  }
+};
+
+// ---- Which resources there are ----
+
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR out) {
+  reinterpret_cast<std::set<std::tuple<int, int, int>>*>(out)->insert(
+      {int(reinterpret_cast<uintptr_t>(type)), IS_INTRESOURCE(name) ? int(reinterpret_cast<uintptr_t>(name)) : -1,
+       language});
+  return TRUE;
+}
+BOOL CALLBACK AddName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR out) {
+  return EnumResourceLanguagesA(module, type, name, AddLanguage, out);
+}
+BOOL CALLBACK AddType(HMODULE module, LPSTR type, LONG_PTR out) {
+  return EnumResourceNamesA(module, type, AddName, out);
+}
+
+TEST(Resources, ExactlyTheFiveKindsAllInEnglishUk) {
+  ASSERT_NE(Module(), nullptr) << ModulePath();
+  std::set<std::tuple<int, int, int>> found;
+  EnumResourceTypesA(Module(), AddType, reinterpret_cast<LONG_PTR>(&found));
+  const std::set<std::tuple<int, int, int>> expected = {
+      {5, 2003, EnglishUk},  // RT_DIALOG
+      {2, 113, EnglishUk},   // RT_BITMAP
+      {3, 1, EnglishUk},     // RT_ICON
+      {14, 109, EnglishUk},  // RT_GROUP_ICON
+      {6, 1, EnglishUk},     // RT_STRING, block 1: ids 0 to 15
+      {16, 1, EnglishUk},    // RT_VERSION
+  };
+  std::string listing;
+  for (const auto& [type, name, language] : found) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  type %d name %d language 0x%04X\n", type, name, language);
+    listing += line;
+  }
+  EXPECT_EQ(found, expected) << "found:\n" << listing;
+}
+
+// ---- Dialog 2003 ----
+
+struct Control {
+  int id;  // as stored: -1 is 0xFFFF
+  std::string classId, text;
+  int x, y, width, height;
+  uint32_t style;
+};
+
+bool operator==(const Control& a, const Control& b) {
+  return a.id == b.id && a.classId == b.classId && a.text == b.text && a.x == b.x && a.y == b.y &&
+         a.width == b.width && a.height == b.height && a.style == b.style;
+}
+
+std::string Describe(const Control& c) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%5d %-18s %-5d%-5d%-5d%-5d0x%08X \"", c.id, c.classId.c_str(), c.x, c.y, c.width,
+                c.height, c.style);
+  return line + c.text + "\"";
+}
+
+const std::string Button = "#128", Static = "#130", Trackbar = "msctls_trackbar32";
+
+const Control ExpectedControls[] = {
+    {-1, Static, "Quillomarent Screen Saver by Tolvercane", 27, 10, 160, 8, 0x50020001},
+    {-1, Static, "Vantorix, 2026", 32, 25, 150, 8, 0x50020001},
+    {-1, Button, "", 7, 0, 200, 40, 0x50000007},
+    {1012, Button, "Cancel", 125, 215, 50, 14, 0x50030301},
+    {1, Button, "OK", 39, 215, 50, 14, 0x50030301},
+    {1025, Trackbar, "Slider1", 12, 65, 141, 14, 0x50000010},
+    {-1, Static, "#113", 18, 80, 129, 9, 0x5000100E},
+    {-1, Static, "MainColour Selection", 35, 55, 95, 10, 0x50020201},
+    {1028, Trackbar, "Slider2", 22, 124, 120, 14, 0x50000001},
+    {-1, Static, "Rate of Color Change", 47, 109, 70, 8, 0x50020001},
+    {-1, Static, "Slow", 22, 139, 17, 10, 0x50020000},
+    {-1, Static, "Medium", 68, 139, 29, 10, 0x50020001},
+    {-1, Static, "Fast", 130, 139, 17, 10, 0x50020000},
+    {1027, Trackbar, "Slider2", 22, 176, 120, 14, 0x50000001},
+    {-1, Static, "Surface Coverage", 35, 163, 95, 8, 0x50020001},
+    {-1, Static, "Low", 23, 193, 15, 10, 0x50020000},
+    {-1, Static, "Normal", 68, 193, 29, 10, 0x50020001},
+    {-1, Static, "High", 129, 193, 17, 10, 0x50020000},
+    {-1, Button, "", 10, 99, 145, 55, 0x50000007},
+    {-1, Button, "", 10, 153, 145, 55, 0x50000007},
+    {-1, Button, "", 10, 45, 145, 55, 0x50000007},
+    {-1, Button, "", 155, 45, 48, 163, 0x50000007},
+    {-1, Static, "Lots of                 Lightning", 158, 52, 42, 18, 0x50020001},
+    {-1, Static, "Not much                Lightning", 158, 188, 42, 17, 0x50020001},
+    {1030, Trackbar, "Slider2", 169, 70, 21, 118, 0x5000000B},
+    {-1, Static, "<=", 190, 135, 9, 10, 0x50020000},
+};
+
+TEST(Resources, Dialog2003IsThePlainTemplateWithItsTwentySixControls) {
+  const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(5), 2003);
+  ASSERT_FALSE(bytes.empty());
+  Reader r{bytes, 0};
+  const uint32_t style = r.Dword();
+  EXPECT_NE(style & 0xFFFF0000u, 0xFFFF0000u) << "an extended template starts with 1, 0xFFFF";
+  EXPECT_EQ(style, 0x90C000C4u);
+  EXPECT_EQ(style & WS_SYSMENU, 0u) << "no system menu, no close box";
+  EXPECT_EQ(r.Dword(), 0u) << "extended style";
+  const int count = r.Word();
+  EXPECT_EQ(count, 26);
+  const int x = r.Short(), y = r.Short(), width = r.Short(), height = r.Short();
+  EXPECT_EQ(x, 128);
+  EXPECT_EQ(y, 120);
+  EXPECT_EQ(width, 214);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(r.NameOrOrdinal(), "") << "menu";
+  EXPECT_EQ(r.NameOrOrdinal(), "") << "class";
+  EXPECT_EQ(r.Wide(), "Quillomarent Screen Saver");
+  EXPECT_EQ(r.Word(), 10) << "point size";
+  EXPECT_EQ(r.Wide(), "MS Sans Serif");
+
+  std::vector<Control> controls;
+  for (int i = 0; i < count && !r.overrun; ++i) {
+    r.AlignDword();
+    Control c;
+    c.style = r.Dword();
+    EXPECT_EQ(r.Dword(), 0u) << "control " << i + 1 << ": extended style";
+    c.x = r.Short();
+    c.y = r.Short();
+    c.width = r.Short();
+    c.height = r.Short();
+    c.id = int16_t(r.Word());
+    c.classId = r.NameOrOrdinal();
+    c.text = r.NameOrOrdinal();
+    EXPECT_EQ(r.Word(), 0) << "control " << i + 1 << ": creation data";
+    controls.push_back(c);
+  }
+  EXPECT_FALSE(r.overrun);
+  EXPECT_LE(bytes.size() - r.at, 3u) << "bytes after the last control";
+
+  const size_t rows = std::max(controls.size(), std::size(ExpectedControls));
+  std::string table;
+  bool same = controls.size() == std::size(ExpectedControls);
+  for (size_t i = 0; i < rows; ++i) {
+    const bool have = i < controls.size(), want = i < std::size(ExpectedControls);
+    const bool match = have && want && controls[i] == ExpectedControls[i];
+    same = same && match;
+    table += (match ? "   " : "!! ") + std::to_string(i + 1) + "\n     expected " +
+             (want ? Describe(ExpectedControls[i]) : "-") + "\n     actual   " +
+             (have ? Describe(controls[i]) : "-") + "\n";
+  }
+  EXPECT_TRUE(same) << "     id    class              x    y    w    h    style\n" << table;
+}
+
+// ---- Bitmap 113 ----
+
+TEST(Resources, Bitmap113IsThe256By16ColourStrip) {
+  const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(2), 113);
+  ASSERT_EQ(bytes.size(), 12328u);
+  Reader r{bytes, 0};
+  EXPECT_EQ(r.Dword(), 40u);
+  EXPECT_EQ(int32_t(r.Dword()), 256);
+  EXPECT_EQ(int32_t(r.Dword()), 16) << "positive height: rows bottom-up";
+  EXPECT_EQ(r.Word(), 1);
+  EXPECT_EQ(r.Word(), 24);
+  EXPECT_EQ(r.Dword(), uint32_t(BI_RGB));
+  r.Dword();  // image size, which BI_RGB does not need
+  EXPECT_EQ(r.Dword(), 2952u);
+  EXPECT_EQ(r.Dword(), 2952u);
+  EXPECT_EQ(r.Dword(), 0u) << "no colour table";
+  EXPECT_EQ(r.Dword(), 0u);
+  auto pixel = [&](int row, int x) {
+    size_t p = 40 + size_t(row) * 768 + size_t(x) * 3;
+    return uint32_t(bytes[p + 2]) << 16 | uint32_t(bytes[p + 1]) << 8 | bytes[p];
+  };
+  const struct {
+    int x;
+    uint32_t rgb;
+  } columns[] = {{0, 0xFF0000},   {43, 0xFFFF00},  {85, 0x00FF00}, {128, 0x00FFFF},
+                 {171, 0x0000FF}, {213, 0xFF00FF}, {255, 0xFF000F}};
+  for (const auto& c : columns) {
+    for (int row = 0; row < 16; ++row) {
+      EXPECT_EQ(pixel(row, c.x), c.rgb) << "row " << row << " column " << c.x;
+    }
+  }
+  for (int x = 0; x < 256; ++x) {
+    for (int row = 1; row < 16; ++row) EXPECT_EQ(pixel(row, x), pixel(0, x)) << "row " << row << " column " << x;
+  }
+}
+
+// ---- String 1 ----
+
+TEST(Resources, StringOneIsTheSaversDescription) {
+  const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(6), 1);  // block 1 holds ids 0 to 15
+  ASSERT_FALSE(bytes.empty());
+  Reader r{bytes, 0};
+  for (int id = 0; id < 16; ++id) {
+    std::string s;
+    for (int n = r.Word(); n > 0; --n) s += char(r.Word());
+    EXPECT_EQ(s, id == 1 ? "Quillomarent Screen Saver" : "") << "string " << id;
+  }
+  EXPECT_FALSE(r.overrun);
+  char loaded[64] = {};
+  EXPECT_EQ(LoadStringA(Module(), 1, loaded, sizeof loaded), 25);
+  EXPECT_STREQ(loaded, "Quillomarent Screen Saver");
+}
+
+// ---- Icon group 109 ----
+
+TEST(Resources, IconGroup109HoldsOne32By32SixteenColourImage) {
+  const std::vector<uint8_t> group = Resource(MAKEINTRESOURCEA(14), 109);
+  ASSERT_EQ(group.size(), 6u + 14u);
+  Reader g{group, 0};
+  EXPECT_EQ(g.Word(), 0);
+  EXPECT_EQ(g.Word(), 1) << "icon";
+  EXPECT_EQ(g.Word(), 1) << "images";
+  EXPECT_EQ(g.Take(1), 32u);
+  EXPECT_EQ(g.Take(1), 32u);
+  EXPECT_EQ(g.Take(1), 16u) << "colours";
+  EXPECT_EQ(g.Take(1), 0u);
+  EXPECT_EQ(g.Word(), 1) << "planes";
+  EXPECT_EQ(g.Word(), 4) << "bits a pixel";
+  EXPECT_EQ(g.Dword(), 744u);
+  EXPECT_EQ(g.Word(), 1) << "image id";
+
+  std::vector<uint8_t> image = Resource(MAKEINTRESOURCEA(3), 1);
+  ASSERT_EQ(image.size(), 744u);
+  Reader r{image, 0};
+  EXPECT_EQ(r.Dword(), 40u);
+  EXPECT_EQ(int32_t(r.Dword()), 32);
+  EXPECT_EQ(int32_t(r.Dword()), 64) << "colour image and mask";
+  EXPECT_EQ(r.Word(), 1);
+  EXPECT_EQ(r.Word(), 4);
+  EXPECT_EQ(r.Dword(), uint32_t(BI_RGB));
+  const uint32_t standard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  for (int i = 0; i < 16; ++i) {
+    size_t p = 40 + 4 * size_t(i);
+    EXPECT_EQ(uint32_t(image[p + 2]) << 16 | uint32_t(image[p + 1]) << 8 | image[p], standard[i]) << "palette " << i;
+  }
+  // Mask rows are bottom-up, 4 bytes each: the four corners are transparent, the
+  // middle is not.
+  const size_t mask = 40 + 64 + 512;
+  EXPECT_EQ(image[mask] & 0x80, 0x80) << "lower left";
+  EXPECT_EQ(image[mask + 3] & 0x01, 0x01) << "lower right";
+  EXPECT_EQ(image[mask + 31 * 4] & 0x80, 0x80) << "upper left";
+  EXPECT_EQ(image[mask + 31 * 4 + 3] & 0x01, 0x01) << "upper right";
+  EXPECT_EQ(image[mask + 16 * 4 + 2] & 0x80, 0) << "centre";
+
+  HICON icon = CreateIconFromResourceEx(image.data(), DWORD(image.size()), TRUE, 0x00030000, 32, 32, 0);
+  EXPECT_NE(icon, nullptr) << "the platform takes the image as an icon";
+  if (icon != nullptr) DestroyIcon(icon);
+}
+
+// ---- Version block ----
+
+// One node of a version block: length, value length, type, key, value, children.
+struct VersionNode {
+  std::string key;
+  std::vector<uint8_t> value;  // raw; a text value holds its wide characters
+  int type;                    // 1 text, 0 binary
+  std::vector<VersionNode> children;
+};
+
+VersionNode ParseVersionNode(Reader& r) {
+  const size_t start = r.at;
+  const size_t length = r.Word(), valueLength = r.Word();
+  VersionNode node;
+  node.type = r.Word();
+  node.key = r.Wide();
+  r.AlignDword();
+  const size_t valueBytes = node.type == 1 ? valueLength * 2 : valueLength;
+  for (size_t i = 0; i < valueBytes && !r.overrun; ++i) node.value.push_back(uint8_t(r.Take(1)));
+  r.AlignDword();
+  while (r.at < start + length && !r.overrun) {
+    node.children.push_back(ParseVersionNode(r));
+    r.AlignDword();
+  }
+  return node;
+}
+
+std::string TextValue(const VersionNode& n) {
+  std::string s;
+  for (size_t i = 0; i + 1 < n.value.size(); i += 2) {
+    if (n.value[i] == 0 && n.value[i + 1] == 0) break;
+    s += char(n.value[i]);
+  }
+  return s;
+}
+
+TEST(Resources, VersionBlockHasItsFixedPartStringsAndTranslation) {
+  const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(16), 1);
+  ASSERT_FALSE(bytes.empty());
+  Reader r{bytes, 0};
+  const VersionNode root = ParseVersionNode(r);
+  ASSERT_FALSE(r.overrun);
+  EXPECT_EQ(root.key, "VS_VERSION_INFO");
+  ASSERT_EQ(root.value.size(), sizeof(VS_FIXEDFILEINFO));
+  VS_FIXEDFILEINFO fixed;
+  memcpy(&fixed, root.value.data(), sizeof fixed);
+  const struct {
+    DWORD actual, expected;
+    const char* field;
+  } fields[] = {
+      {fixed.dwSignature, 0xFEEF04BD, "signature"},
+      {fixed.dwFileVersionMS, 0x0003000A, "file version 3.10"},
+      {fixed.dwFileVersionLS, 0x00000067, "file version .0.103"},
+      {fixed.dwProductVersionMS, 0x0003000A, "product version 3.10"},
+      {fixed.dwProductVersionLS, 0x00000067, "product version .0.103"},
+      {fixed.dwFileFlagsMask, 0x3F, "flags mask"},
+      {fixed.dwFileFlags, 0, "flags"},
+      {fixed.dwFileOS, VOS__WINDOWS16, "target system"},
+      {fixed.dwFileType, VFT_APP, "type"},
+      {fixed.dwFileSubtype, 0, "subtype"},
+      {fixed.dwFileDateMS, 0, "date"},
+      {fixed.dwFileDateLS, 0, "date"},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.actual, f.expected) << f.field;
+
+  ASSERT_EQ(root.children.size(), 2u);
+  const VersionNode& strings = root.children[0];
+  EXPECT_EQ(strings.key, "StringFileInfo");
+  ASSERT_EQ(strings.children.size(), 1u);
+  const VersionNode& table = strings.children[0];
+  EXPECT_EQ(table.key, "080904e4");
+  const std::pair<std::string, std::string> expected[] = {
+      {"Comments", ""},
+      {"CompanyName", "Vantorix"},
+      {"FileDescription", "Quillomarent Screen Saver"},
+      {"FileVersion", "1.0a"},
+      {"InternalName", "Quillomarent"},
+      {"LegalCopyright", "Copyright (C) 2026 Vantorix"},
+      {"LegalTrademarks", ""},
+      {"OriginalFilename", "Quillomarent.scr"},
+      {"PrivateBuild", ""},
+      {"ProductName", ""},
+      {"ProductVersion", "1.0a"},
+      {"SpecialBuild", ""},
+  };
+  ASSERT_EQ(table.children.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(table.children[i].key, expected[i].first);
+    EXPECT_EQ(TextValue(table.children[i]), expected[i].second) << expected[i].first;
+  }
+
+  const VersionNode& variables = root.children[1];
+  EXPECT_EQ(variables.key, "VarFileInfo");
+  ASSERT_EQ(variables.children.size(), 1u);
+  EXPECT_EQ(variables.children[0].key, "Translation");
+  EXPECT_EQ(variables.children[0].value, (std::vector<uint8_t>{0x09, 0x08, 0xE4, 0x04})) << "0x0809, code page 1252";
+
+  // And as the platform reads it from the file.
+  DWORD ignored = 0, size = GetFileVersionInfoSizeA(ModulePath().c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(ModulePath().c_str(), 0, size, info.data()));
+  char* description = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\080904e4\\FileDescription",
+                             reinterpret_cast<void**>(&description), &length));
+  EXPECT_STREQ(description, "Quillomarent Screen Saver");
+}
+
+}  // namespace
