@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows run test test-native test-windows clean
+.PHONY: all deps build native windows run test test-native test-windows bench clean
 
 all: build
 
@@ -34,6 +34,10 @@ test-native:
 # Windows tests run one at a time: they share one registry and one X display.
 test-windows:
 	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows
+
+# Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
+bench: build
+	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
 
 clean:
 	rm -rf build

@@ -1,0 +1,72 @@
+// The scene window procedure on its own: the settings reload on every message, the
+// reseed on erase requests, and paint requests that find no scene. The GL set-up and
+// the frame loop run in the end-to-end tests of the real program.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "scene/random.h"
+#include "scene/scene_window.h"
+#include "scene/simulation.h"
+#include "settings/settings.h"
+#include "support/registry_fixture.h"
+
+namespace {
+
+class SceneWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_store::Delete();
+    window_ = CreateWindowExA(0, "STATIC", "scene", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    test_store::Delete();
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(SceneWindow, EveryMessageReloadsTheSettings) {
+  test_store::WriteDword("MainColour", 85);
+  test_store::WriteDword("SpawnPoints", 9);
+  SceneWindowProc(window_, WM_NULL, 0, 0);
+  EXPECT_EQ(Settings.MainColour, 85);
+  EXPECT_EQ(Settings.SpawnPoints, 9);
+  EXPECT_EQ(SceneState.BaseColour[1], 1.0f) << "the load recomputes BaseColour (85: green)";
+  test_store::WriteDword("SpawnPoints", 21);
+  SceneWindowProc(window_, WM_MOUSEWHEEL, 0, 0);
+  EXPECT_EQ(Settings.SpawnPoints, 21);
+}
+
+TEST_F(SceneWindow, EraseRequestsReseedFromTheClockInWholeSeconds) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const uint32_t before = uint32_t(std::time(nullptr));
+    EXPECT_EQ(SceneWindowProc(window_, WM_ERASEBKGND, 0, 0), 0);
+    const uint32_t first = RandomState();
+    SeedRandom(12345);
+    SceneWindowProc(window_, WM_ERASEBKGND, 0, 0);
+    const uint32_t second = RandomState();
+    if (uint32_t(std::time(nullptr)) != before) continue;  // crossed a second: try again
+    // Seeded with the time, then with one draw scaled below 10,000,000.
+    const uint32_t draw = (RandomStep(before) >> 16) & 0x7FFF;
+    EXPECT_EQ(first, uint32_t(std::trunc(draw / 32768.0 * 10000000.0)));
+    EXPECT_EQ(second, first) << "two requests within one second leave the same state";
+    EXPECT_LT(first, 10000000u);
+    return;
+  }
+  FAIL() << "the clock kept crossing seconds";
+}
+
+TEST_F(SceneWindow, PaintWithoutASceneDrawsNothing) {
+  FrameCounter = 40;
+  InvalidateRect(window_, nullptr, FALSE);
+  EXPECT_EQ(SceneWindowProc(window_, WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(FrameCounter, 40) << "no frame was drawn";
+  EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE)) << "validated, so no flood of paint requests";
+}
+
+}  // namespace
