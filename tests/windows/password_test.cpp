@@ -143,11 +143,11 @@ void ExpectEvents(const std::vector<Event>& expected) {
   bool same = expected.size() == Events.size();
   for (size_t i = 0; same && i < expected.size(); ++i) same = Same(expected[i], Events[i]);
   if (same) return;
-  std::string table = "  #  expected                      actual\n";
+  std::string table = "  #  expected                        actual\n";
   const size_t rows = expected.size() > Events.size() ? expected.size() : Events.size();
   for (size_t i = 0; i < rows; ++i) {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-2zu %-29s %s\n", i,
+    std::snprintf(line, sizeof line, "  %-2zu %-31s %s\n", i,
                   Describe(i < expected.size() ? &expected[i] : nullptr).c_str(),
                   Describe(i < Events.size() ? &Events[i] : nullptr).c_str());
     table += line;
