@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <functional>
 #include <string>
@@ -254,7 +255,15 @@ class ConfigDialog : public ::testing::Test {
 // The dialog's controls are created from the template before WM_INITDIALOG, so the
 // class must exist as soon as the process runs: comctl32 registers it when it loads.
 TEST_F(ConfigDialog, TrackbarClassExistsBeforeAnyDialog) {
-  EXPECT_NE(GetModuleHandleA("comctl32.dll"), nullptr);
+  HMODULE comctl32 = GetModuleHandleA("comctl32.dll");
+  ASSERT_NE(comctl32, nullptr);
+  // Version 6, where the program's manifest is linked in as in the saver, comes from
+  // the side-by-side store; 5 from the system folder. (Wine's DllGetVersion says 5.81
+  // for both.)
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(comctl32, path, MAX_PATH);
+  CharLowerA(path);
+  EXPECT_EQ(std::strstr(path, "common-controls") != nullptr, QUILLO_COMCTL_MAJOR == 6) << path;
   WNDCLASSEXA info{};
   info.cbSize = sizeof info;
   EXPECT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "msctls_trackbar32", &info));

@@ -1,8 +1,8 @@
 // The executable's resources read back from the built module and decoded byte by byte:
 // dialog 2003, bitmap 113, icon group 109, string 1 and the version block, all in
-// English (United Kingdom) and nothing else. QUILLO_RESOURCE_MODULE names another
-// module to read (the saver itself); without it the test reads its own executable,
-// which links the same resource script.
+// English (United Kingdom), and nothing else but an application manifest.
+// QUILLO_RESOURCE_MODULE names another module to read (the saver itself); without it
+// the test reads its own executable, which links the same resource script.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -94,11 +94,11 @@ BOOL CALLBACK AddType(HMODULE module, LPSTR type, LONG_PTR out) {
   return EnumResourceNamesA(module, type, AddName, out);
 }
 
-TEST(Resources, ExactlyTheFiveKindsAllInEnglishUk) {
+TEST(Resources, OnlyTheListedOnesAllInEnglishUk) {
   ASSERT_NE(Module(), nullptr) << ModulePath();
   std::set<std::tuple<int, int, int>> found;
   EnumResourceTypesA(Module(), AddType, reinterpret_cast<LONG_PTR>(&found));
-  const std::set<std::tuple<int, int, int>> expected = {
+  std::set<std::tuple<int, int, int>> expected = {
       {5, 2003, EnglishUk},  // RT_DIALOG
       {2, 113, EnglishUk},   // RT_BITMAP
       {3, 1, EnglishUk},     // RT_ICON
@@ -106,6 +106,9 @@ TEST(Resources, ExactlyTheFiveKindsAllInEnglishUk) {
       {6, 1, EnglishUk},     // RT_STRING, block 1: ids 0 to 15
       {16, 1, EnglishUk},    // RT_VERSION
   };
+  // The program may carry an application manifest as well; it too is in English (UK).
+  for (const auto& [type, name, language] : found)
+    if (type == 24 && name == 1) expected.insert({24, 1, EnglishUk});
   std::string listing;
   for (const auto& [type, name, language] : found) {
     char line[64];
