@@ -5,138 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
-#include <cstring>
-#include <set>
-
 #include "host/password.h"
-#include "host/saver_window.h"
 #include "host/platform.h"
-#include "scene/scene_window.h"
-#include "support/message_log.h"
+#include "support/saver_run.h"
 
 namespace {
-
-constexpr UINT Flush = WM_APP + 77;  // posted by the test behind each message: FIFO marks the end
-
-struct SceneStandIn {
-  MessageLog Log;
-  std::set<UINT> Recorded;            // messages worth recording in this test
-  std::atomic<bool> SwallowCloses{true};  // keep the window through a table of closing rows
-  std::atomic<HWND> Window{nullptr};
-  HANDLE Created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE Flushed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-};
-SceneStandIn Scene;
 
 MessageLog ParentLog;  // what the preview parent receives
-
-}  // namespace
-
-// The scene layer as the saver class procedure sees it: record, then behave as the
-// real one does for what it handles, and pass the rest to DefaultSaverProc.
-LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == Flush) {
-    SetEvent(Scene.Flushed);
-    return 0;
-  }
-  if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
-  switch (message) {
-    case WM_CREATE:
-      Scene.Window = window;
-      SetEvent(Scene.Created);
-      return 0;
-    case WM_PAINT:
-      ValidateRect(window, nullptr);  // the stand-in draws nothing; keep the thread idle
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_CLOSE:
-      if (Scene.SwallowCloses) return 0;
-      break;
-  }
-  return DefaultSaverProc(window, message, wParam, lParam);
-}
-
-namespace {
-
-// Waits while dispatching this thread's messages: a preview parent lives on this
-// thread, and the saver's thread sends it messages while creating its child.
-DWORD WaitPumping(HANDLE handle, DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= milliseconds) return WAIT_TIMEOUT;
-    DWORD got = MsgWaitForMultipleObjects(1, &handle, FALSE, milliseconds - elapsed, QS_ALLINPUT);
-    if (got != WAIT_OBJECT_0 + 1) return got;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  }
-}
-
-struct Row {
-  const char* what;
-  UINT message;
-  WPARAM wParam;
-  MessageSequence expected;  // what reaches the scene layer, posts included
-};
-
-class SaverRun : public ::testing::Test {
- protected:
-  // Starts RunSaver(parent) on a thread of its own, as the only GUI thread of a saver.
-  void Start(HWND parent, std::set<UINT> recorded) {
-    Scene.Recorded = std::move(recorded);
-    Scene.Recorded.insert(WM_CLOSE);
-    parent_ = parent;
-    thread_ = CreateThread(nullptr, 0, &SaverRun::Thread, this, 0, nullptr);
-    ASSERT_EQ(WaitPumping(Scene.Created, 5000), WAIT_OBJECT_0) << "no saver window";
-    window_ = Scene.Window;
-    Settle();
-    Scene.Log.Take();
-  }
-  // Sends one message and answers what reached the scene layer, posts included.
-  MessageSequence Deliver(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    SendMessageA(window_, message, wParam, lParam);
-    Settle();
-    return Scene.Log.Take();
-  }
-  void RunTable(const std::vector<Row>& rows) {
-    for (const Row& row : rows)
-      EXPECT_EQ(CompareSequences(row.expected, Deliver(row.message, row.wParam)), "") << row.what;
-  }
-  // Returns once everything the last message posted has been handled, on both threads.
-  void Settle() {
-    PostMessageA(window_, Flush, 0, 0);
-    EXPECT_EQ(WaitPumping(Scene.Flushed, 5000), WAIT_OBJECT_0);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  }
-  // Lets a close through and answers RunSaver's result.
-  int Finish() {
-    Scene.SwallowCloses = false;
-    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitPumping(thread_, 5000), WAIT_OBJECT_0) << "saver did not end";
-    CloseHandle(thread_);
-    thread_ = nullptr;
-    return result_;
-  }
-  void TearDown() override {
-    if (thread_ != nullptr) Finish();
-  }
-  static DWORD WINAPI Thread(void* self) {
-    SaverRun* run = static_cast<SaverRun*>(self);
-    run->result_ = RunSaver(run->parent_);
-    return 0;
-  }
-
-  HWND parent_ = nullptr;
-  HWND window_ = nullptr;
-  HANDLE thread_ = nullptr;
-  int result_ = 99;
-};
 
 const std::set<UINT> InputAndSystem = {
     WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
@@ -144,7 +19,7 @@ const std::set<UINT> InputAndSystem = {
     WM_SYSCOMMAND, WM_SETTEXT, WM_HELP, WM_CONTEXTMENU, WM_TIMER};
 
 TEST_F(SaverRun, FullScreenDismissalTable) {
-  Start(nullptr, InputAndSystem);
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, InputAndSystem));
   const LoggedMessage close{WM_CLOSE, 0};
   RunTable({
       {"key press closes", WM_KEYDOWN, 'A', {{WM_KEYDOWN, 'A'}, close}},
@@ -183,7 +58,7 @@ TEST_F(SaverRun, FullScreenDismissalTable) {
 }
 
 TEST_F(SaverRun, FullScreenWindowShape) {
-  Start(nullptr, {});
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, {}));
   RECT screen;
   HDC dc = GetDC(nullptr);
   GetClipBox(dc, &screen);
@@ -207,7 +82,7 @@ TEST_F(SaverRun, FullScreenWindowShape) {
 }
 
 TEST_F(SaverRun, KeyPressEndsTheRunWithZero) {
-  Start(nullptr, {WM_KEYDOWN, WM_DESTROY});
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_KEYDOWN, WM_DESTROY}));
   Scene.SwallowCloses = false;
   SendMessageA(window_, WM_KEYDOWN, VK_SPACE, 0);
   ASSERT_EQ(WaitForSingleObject(thread_, 5000), WAIT_OBJECT_0);
@@ -220,7 +95,7 @@ TEST_F(SaverRun, KeyPressEndsTheRunWithZero) {
 // reference until they pass 4 pixels, and a close makes the cursor the new reference.
 TEST_F(SaverRun, MouseMoveThreshold) {
   ASSERT_TRUE(SetCursorPos(200, 200));
-  Start(nullptr, {WM_MOUSEMOVE});
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_MOUSEMOVE}));
   struct Move { int x, y; bool closes; } moves[] = {
       {200, 200, false},  // unchanged position (Wine sends one such move on showing)
       {201, 200, false}, {202, 200, false}, {203, 200, false}, {204, 200, false},  // distance 4 holds
@@ -269,7 +144,7 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
   ASSERT_NE(parent, nullptr);
   std::set<UINT> recorded = InputAndSystem;
   recorded.insert(WM_MOUSEMOVE);  // nothing closes a preview, so real motion cannot confuse the log
-  Start(parent, recorded);
+  ASSERT_NO_FATAL_FAILURE(Start(parent, recorded));
 
   RECT client, child;
   GetClientRect(parent, &client);
@@ -316,7 +191,7 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
 TEST_F(SaverRun, AfterAnAcceptedCloseNothingButTeardownReachesTheScene) {
   // Accepted before the run starts, so no paint of the start races the flag.
   CloseAllowed = true;
-  Start(nullptr, {WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_TIMER, WM_PAINT, WM_DESTROY});
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_TIMER, WM_PAINT, WM_DESTROY}));
   RunTable({
       {"key press", WM_KEYDOWN, 'A', {}},
       {"button", WM_LBUTTONDOWN, 0, {}},

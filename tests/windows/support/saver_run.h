@@ -1,0 +1,138 @@
+// A saver run for window-message conformance tests: the real RunSaver and class
+// procedure on a thread of their own, with a recording stand-in for the scene layer.
+// Include in exactly one file of a test executable: it defines that executable's
+// SceneWindowProc.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+#include "host/saver_window.h"
+#include "scene/scene_window.h"
+#include "message_log.h"
+
+namespace {
+
+constexpr UINT Flush = WM_APP + 77;  // posted by the test behind each message: FIFO marks the end
+
+struct SceneStandIn {
+  MessageLog Log;
+  std::set<UINT> Recorded;            // messages worth recording in this test
+  std::atomic<bool> SwallowCloses{true};  // keep the window through a table of closing rows
+  std::atomic<HWND> Window{nullptr};
+  HANDLE Created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE Flushed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+};
+SceneStandIn Scene;
+
+}  // namespace
+
+// The scene layer as the saver class procedure sees it: record, then behave as the
+// real one does for what it handles, and pass the rest to DefaultSaverProc.
+LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == Flush) {
+    SetEvent(Scene.Flushed);
+    return 0;
+  }
+  if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
+  switch (message) {
+    case WM_CREATE:
+      Scene.Window = window;
+      SetEvent(Scene.Created);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(window, nullptr);  // the stand-in draws nothing; keep the thread idle
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+      if (Scene.SwallowCloses) return 0;
+      break;
+  }
+  return DefaultSaverProc(window, message, wParam, lParam);
+}
+
+namespace {
+
+// Waits while dispatching this thread's messages: a preview parent lives on this
+// thread, and the saver's thread sends it messages while creating its child.
+DWORD WaitPumping(HANDLE handle, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= milliseconds) return WAIT_TIMEOUT;
+    DWORD got = MsgWaitForMultipleObjects(1, &handle, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+    if (got != WAIT_OBJECT_0 + 1) return got;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+}
+
+struct Row {
+  const char* what;
+  UINT message;
+  WPARAM wParam;
+  MessageSequence expected;  // what reaches the scene layer, posts included
+};
+
+class SaverRun : public ::testing::Test {
+ protected:
+  // Starts RunSaver(parent) on a thread of its own, as the only GUI thread of a saver.
+  void Start(HWND parent, std::set<UINT> recorded) {
+    Scene.Recorded = std::move(recorded);
+    Scene.Recorded.insert(WM_CLOSE);
+    parent_ = parent;
+    thread_ = CreateThread(nullptr, 0, &SaverRun::Thread, this, 0, nullptr);
+    ASSERT_EQ(WaitPumping(Scene.Created, 30000), WAIT_OBJECT_0) << "no saver window";
+    window_ = Scene.Window;
+    Settle();
+    Scene.Log.Take();
+  }
+  // Sends one message and answers what reached the scene layer, posts included.
+  MessageSequence Deliver(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    SendMessageA(window_, message, wParam, lParam);
+    Settle();
+    return Scene.Log.Take();
+  }
+  void RunTable(const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+      EXPECT_EQ(CompareSequences(row.expected, Deliver(row.message, row.wParam)), "") << row.what;
+  }
+  // Returns once everything the last message posted has been handled, on both threads.
+  void Settle() {
+    PostMessageA(window_, Flush, 0, 0);
+    ASSERT_EQ(WaitPumping(Scene.Flushed, 10000), WAIT_OBJECT_0) << "the saver thread stopped answering";
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  // Lets a close through and answers RunSaver's result.
+  int Finish() {
+    Scene.SwallowCloses = false;
+    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitPumping(thread_, 5000), WAIT_OBJECT_0) << "saver did not end";
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return result_;
+  }
+  void TearDown() override {
+    if (thread_ != nullptr) Finish();
+  }
+  static DWORD WINAPI Thread(void* self) {
+    SaverRun* run = static_cast<SaverRun*>(self);
+    run->result_ = RunSaver(run->parent_);
+    return 0;
+  }
+
+  HWND parent_ = nullptr;
+  HWND window_ = nullptr;
+  HANDLE thread_ = nullptr;
+  int result_ = 99;
+};
+
+}  // namespace
