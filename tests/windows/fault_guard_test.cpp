@@ -7,15 +7,10 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "support/child_process.h"
+#include "support/registry_fixture.h"
 
-void SetDword(const char* path, const char* name, DWORD value) {
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
+namespace {
 
 // The flag as the platform holds it, read by a fresh process.
 bool SaverRunningFlag() {
@@ -46,35 +41,14 @@ struct Outcome {
 Outcome RunFaultingSaver(const char* arguments) {
   Outcome outcome{"", 0, false};
   HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "QuillomarentFaultGo");
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd, writeEnd;
-  CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  std::string command = std::string("quillo-fault-saver.exe ") + arguments;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
-    ADD_FAILURE() << "cannot start the faulting saver";
-    return outcome;
-  }
-  CloseHandle(writeEnd);
-  char text[4096];
-  DWORD got = 0;
-  if (ReadFile(readEnd, text, sizeof text, &got, nullptr)) outcome.output.assign(text, got);  // "running"
+  ChildProcess saver(std::string("quillo-fault-saver.exe ") + arguments);
+  EXPECT_TRUE(saver.Started());
+  outcome.output = saver.ReadSome();  // "running", once the flag is set
   outcome.flagDuringRun = SaverRunningFlag();
   SetEvent(go);
-  // The report (winedbg) writes to the same output: read it to the end, or it blocks.
-  while (ReadFile(readEnd, text, sizeof text, &got, nullptr) && got > 0) {
-  }
-  EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0) << "the faulting saver never ended";
-  GetExitCodeProcess(child.hProcess, &outcome.exitCode);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  CloseHandle(readEnd);
+  saver.ReadToEnd();  // the report (winedbg) writes to the same output: unread, it blocks
+  outcome.exitCode = saver.Wait(60000);
+  EXPECT_NE(outcome.exitCode, DWORD(STILL_ACTIVE)) << "the faulting saver never ended";
   CloseHandle(go);
   return outcome;
 }
@@ -85,7 +59,7 @@ class FaultGuard : public ::testing::Test {
  protected:
   void SetUp() override {
     // Wine's report is winedbg; without its dialog it prints and returns.
-    SetDword("Software\\Wine\\WineDbg", "ShowCrashDialog", 0);
+    test_registry::SetDword("Software\\Wine\\WineDbg", "ShowCrashDialog", 0);
     ASSERT_FALSE(SaverRunningFlag());
   }
 };

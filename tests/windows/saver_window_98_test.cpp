@@ -8,25 +8,15 @@
 
 #include "host/password.h"
 #include "host/platform.h"
+#include "support/registry_fixture.h"
 #include "support/saver_run.h"
 
 namespace {
 
 const char StandInKey[] = "Software\\QuillomarentTest\\PasswordStandIn";
 
-void SetDword(const char* path, const char* name, DWORD value) {
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
-
-DWORD GetDword(const char* path, const char* name) {
-  DWORD value = 0, size = sizeof value;
-  RegGetValueA(HKEY_CURRENT_USER, path, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-  return value;
-}
+using test_registry::GetDword;
+using test_registry::SetDword;
 
 bool SaverRunningFlag() {
   BOOL running = FALSE;

@@ -12,6 +12,7 @@
 #include "scene/simulation.h"
 #include "settings/settings.h"
 #include "settings/store.h"
+#include "support/child_process.h"
 #include "support/registry_fixture.h"
 
 namespace {
@@ -150,35 +151,16 @@ TEST_F(Store, RunningProcessSeesAnotherProcesssSave) {
   test_store::WriteDword("MainColour", 5);
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "QuillomarentStoreProbeReady");
   ASSERT_NE(ready, nullptr);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd, writeEnd;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  char command[] = "store_probe.exe";
-  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
-  CloseHandle(writeEnd);
+  ChildProcess probe("store_probe.exe");
+  ASSERT_TRUE(probe.Started());
   ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0) << "probe never loaded";
 
   Settings = SettingsRecord{77, 36, 9, 27};
   SaveSettings();
 
-  ASSERT_EQ(WaitForSingleObject(child.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD code = 99;
-  GetExitCodeProcess(child.hProcess, &code);
-  char output[256] = {};
-  DWORD got = 0;
-  ReadFile(readEnd, output, sizeof output - 1, &got, nullptr);
-  EXPECT_EQ(code, 0u) << "probe did not see the save: " << output;
-  EXPECT_EQ(std::string(output, got), "77 36 9 27\r\n");  // text-mode stdout
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
-  CloseHandle(readEnd);
+  const std::string output = probe.ReadToEnd();
+  EXPECT_EQ(probe.Wait(10000), 0u) << "probe did not see the save: " << output;
+  EXPECT_EQ(output, "77 36 9 27\r\n");  // text-mode stdout
   CloseHandle(ready);
 }
 

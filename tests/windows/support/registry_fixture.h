@@ -1,9 +1,30 @@
-// Puts the settings' store into a known state for a test and clears it afterwards.
+// Registry helpers for tests: DWORDs anywhere under HKEY_CURRENT_USER, and the settings'
+// store put into a known state for a test and cleared afterwards.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
+
+namespace test_registry {
+
+// A DWORD under HKEY_CURRENT_USER, the key made when missing.
+inline void SetDword(const char* path, const char* name, DWORD value) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+// A DWORD under HKEY_CURRENT_USER; 0 when missing.
+inline DWORD GetDword(const char* path, const char* name) {
+  DWORD value = 0, size = sizeof value;
+  RegGetValueA(HKEY_CURRENT_USER, path, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+  return value;
+}
+
+}  // namespace test_registry
 
 namespace test_store {
 

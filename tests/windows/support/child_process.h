@@ -1,0 +1,59 @@
+// A child process for cross-process tests: started with its output on a pipe the test
+// reads, its exit code collected at the end. Only test code uses it.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+class ChildProcess {
+ public:
+  // Runs `command` (a command line; the program is looked up beside the test first).
+  explicit ChildProcess(std::string command) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&output_, &writeEnd, &inherit, 0)) return;
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
+    CloseHandle(writeEnd);
+  }
+  ~ChildProcess() {
+    if (started_) {
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+    if (output_ != nullptr) CloseHandle(output_);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return started_ != FALSE; }
+  // What one read of the pipe brings: the first line or lines the child wrote.
+  std::string ReadSome() {
+    char text[4096];
+    DWORD got = 0;
+    return ReadFile(output_, text, sizeof text, &got, nullptr) ? std::string(text, got) : std::string();
+  }
+  // Everything until every writer (the child and whatever inherited its output) is gone.
+  std::string ReadToEnd() {
+    std::string all, part;
+    while (!(part = ReadSome()).empty()) all += part;
+    return all;
+  }
+  // The exit code, or STILL_ACTIVE when the child did not end within `milliseconds`.
+  DWORD Wait(DWORD milliseconds) {
+    DWORD code = STILL_ACTIVE;
+    if (started_ && WaitForSingleObject(info_.hProcess, milliseconds) == WAIT_OBJECT_0)
+      GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION info_{};
+  BOOL started_ = FALSE;
+};
