@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The full-screen saver as a user meets it: the window the platform looks for, the
+# scene on the screen, and real input from the X server ending it.
+. "$(dirname "$0")/lib.sh"
+
+read -r screen_w screen_h <<<"$(probe screen)"
+cx=$((screen_w / 2)) cy=$((screen_h / 2))
+# The cursor rests here before every start: the mouse-move rule measures from where the
+# cursor was when the window was made.
+rest_x=$((screen_w / 3)) rest_y=$((screen_h / 3))
+# The settings of a fresh machine (no key: the defaults).
+wine_reg delete "$SETTINGS_KEY" /f
+on_exit "wine_reg delete '$SETTINGS_KEY' /f"
+
+# start_saver NAME TAIL: starts the saver with the cursor at rest; sets $saver to the
+# window's probe line once it shows.
+start_saver() {
+  xdotool mousemove "$rest_x" "$rest_y"
+  start "$1" wine "$QUILLO_SCR" "$2"
+  saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
+  [ -n "$saver" ] || fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\""
+}
+# wait_drawn FILE: a screenshot once the core shows in the middle of the screen.
+wait_drawn() {
+  local waited=0 r g b
+  while :; do
+    shot "$1"
+    read -r r g b <<<"$(mean_rgb "$1" "20x20+$((cx - 10))+$((cy - 10))")"
+    [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
+    [ "$waited" -ge 50 ] && return 1
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+# ends_by NAME DESCRIPTION: the run ended with 0 within two seconds of the input.
+ends_by() {
+  local hwnd
+  hwnd=$(field "$saver" hwnd)
+  expect_eq "$2 ends the saver with exit code 0 within 2 s" 0 "$(wait_exit "$1" 2)"
+  check "$2: the saver window is gone" probe gone --timeout 2000 "$hwnd"
+}
+# stays NAME DESCRIPTION: the run is still going a moment later.
+stays() { expect_eq "$2 leaves the saver running" running "$(wait_exit "$1" 1)"; }
+
+# --- The window, the picture, and a key.
+start_saver key /s
+if [ -n "$saver" ]; then
+  expect_eq "one saver window" 1 "$(windows WindowsScreenSaverClass "Screen Saver" | wc -l)"
+  expect_eq "it covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
+  style=$(field "$saver" style) exstyle=$(field "$saver" exstyle)
+  check "popup and visible (style $style)" test $((style & 0x90000000)) -eq $((0x90000000))
+  check "topmost (extended style $exstyle)" test $((exstyle & 0x8)) -eq 8
+  expect_eq "it has the foreground" "$(field "$saver" hwnd)" "$(field "$(probe foreground)" hwnd)"
+
+  if wait_drawn "$E2E_TMP/a.png"; then
+    sleep 0.3
+    shot "$E2E_TMP/b.png"
+    # The core is flat grey (0.15; blending only adds to it), lit yellow-green by the
+    # glow caps around the bolts' roots; the shell's patches (the cycling colour, at the
+    # bolts' drifting intensities) light much of the middle, the bare shell is faint.
+    core="40x40+$((cx - 20))+$((cy - 20))"
+    read -r r g b <<<"$(min_rgb "$E2E_TMP/a.png" "$core")"
+    check "no pixel of the core darker than its grey ($r $g $b at least)" test "$r" -ge 36 -a "$g" -ge 36 -a "$b" -ge 36
+    read -r r g b <<<"$(mean_rgb "$E2E_TMP/a.png" "$core")"
+    check "the core is lit above its grey ($r $g $b on average)" test "$r" -gt 60 -a "$g" -gt 60
+    lit=$(lit_percent "$E2E_TMP/a.png" "560x560+$((cx - 280))+$((cy - 280))")
+    check "patches light the shell around the core ($lit % of the middle)" test "$lit" -gt 15
+    for corner in "+0+0" "+$((screen_w - 64))+0" "+0+$((screen_h - 64))" "+$((screen_w - 64))+$((screen_h - 64))"; do
+      expect_eq "black outside the shell, corner $corner" "0 0 0" "$(mean_rgb "$E2E_TMP/a.png" "64x64$corner")"
+    done
+    changed=$(changed_pixels "$E2E_TMP/a.png" "$E2E_TMP/b.png")
+    check "a new frame 0.3 s later ($changed pixels changed)" test "$changed" -gt 1000
+  else
+    fail "no scene on the screen within 5 s"
+  fi
+  xdotool key a
+  ends_by key "a key press"
+fi
+
+# --- A click, without moving the mouse.
+start_saver click -S
+if [ -n "$saver" ]; then
+  xdotool click 1
+  ends_by click "a left click"
+fi
+
+# --- Mouse jitter of up to 4 px from the resting place does not end it; 5 px does.
+start_saver move /save
+if [ -n "$saver" ]; then
+  xdotool mousemove $((rest_x + 4)) "$rest_y"
+  stays move "a move of 4 px to the right"
+  xdotool mousemove $((rest_x + 2)) $((rest_y + 2))
+  stays move "a move back to 2 right and 2 down (distance 4)"
+  xdotool mousemove $((rest_x + 5)) "$rest_y"
+  ends_by move "a move to 5 px from the resting place"
+fi
+
+# --- A second full-screen start raises the first and leaves it running.
+start_saver first s
+if [ -n "$saver" ]; then
+  first=$(field "$saver" hwnd)
+  wine "$QUILLO_SCR" /s >/dev/null 2>>"$E2E_WINE_LOG" </dev/null
+  expect_eq "a second /s exits with" 0 $?
+  stays first "the second start"
+  expect_eq "still one saver window, the first" "$first" "$(windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+  expect_eq "the first has the foreground" "$first" "$(field "$(probe foreground)" hwnd)"
+  xdotool key space
+  ends_by first "a key press after the second start"
+fi

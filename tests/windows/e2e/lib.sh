@@ -1,0 +1,161 @@
+# Sourced by every end-to-end script. Needs tools/wine-session around it (DISPLAY,
+# WINEPREFIX) and, from CTest, QUILLO_SCR, QUILLO_PROBE, QUILLO_HOST, QUILLO_XGRAB.
+#
+# Background programs are started with `start NAME CMD...`: output in $E2E_TMP/NAME.out,
+# exit code in $E2E_TMP/NAME.rc once it ends. Whatever a script started is ended at its
+# exit, and a script that leaves one of its programs running fails.
+set -u
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "run inside tools/wine-session (DISPLAY and WINEPREFIX unset)" >&2
+  exit 1
+fi
+for var in QUILLO_SCR QUILLO_PROBE QUILLO_HOST; do
+  [ -f "${!var:-}" ] || { echo "$var does not name a file: '${!var:-}'" >&2; exit 1; }
+done
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-e2e.XXXXXX")
+E2E_FAILURES=0
+E2E_NAMES=()
+E2E_CLEANUPS=()
+# Wine's chatter (the missing 32-bit loader and such) goes here, shown on failure.
+E2E_WINE_LOG="$E2E_TMP/wine.log"
+# The session's own scratch space, shared by the scripts of one run.
+E2E_STATE="$(dirname "$WINEPREFIX")/e2e"
+mkdir -p "$E2E_STATE"
+SETTINGS_KEY='HKCU\Software\Vantorix\Quillomarent'
+
+# Windows form of a Unix path: Wine maps the Unix root to Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+SCR_WIN=$(winpath "$QUILLO_SCR")
+
+fail() {
+  echo "FAIL: $*"
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+pass() { echo "ok:   $*"; }
+# check DESCRIPTION COMMAND...: passes when COMMAND succeeds.
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+# expect_eq DESCRIPTION EXPECTED ACTUAL
+expect_eq() {
+  if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; fi
+}
+on_exit() { E2E_CLEANUPS+=("$*"); }
+
+# The probe's exit code, its output without the console's carriage returns.
+probe() {
+  wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+wine_reg() { wine reg "$@" >/dev/null 2>>"$E2E_WINE_LOG" </dev/null; }
+
+# A field of a probe window line: field LINE KEY
+field() { sed -n "s/.*\\b$2=\\(\"[^\"]*\"\\|[^ ]*\\).*/\\1/p" <<<"$1" | head -n1 | tr -d '"\r'; }
+# The first window of a class and title, or nothing: window CLASS TITLE [TIMEOUT_MS]
+window() { probe find --timeout "${3:-0}" "$1" "$2" | head -n1; }
+# Every visible top-level window of a class and title, one line each.
+windows() { probe find --timeout 0 "$1" "$2"; }
+# The child windows of a window whose line matches a pattern: child_of HWND PATTERN
+child_of() { probe children "$1" | grep -F -- "$2" | head -n1; }
+
+start() {
+  local name=$1
+  shift
+  rm -f "$E2E_TMP/$name.rc" "$E2E_TMP/$name.out"
+  ( "$@" >"$E2E_TMP/$name.out" 2>>"$E2E_WINE_LOG" </dev/null &
+    echo $! >"$E2E_TMP/$name.pid"
+    wait $!
+    echo $? >"$E2E_TMP/$name.rc" ) &
+  E2E_NAMES+=("$name")
+}
+running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
+# wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
+wait_exit() {
+  local waited=0
+  while running "$1"; do
+    [ "$waited" -ge "$(( $2 * 1000 ))" ] && { echo running; return; }
+    sleep 0.05
+    waited=$((waited + 50))
+  done
+  cat "$E2E_TMP/$1.rc"
+}
+# wait_line NAME PATTERN SECONDS: the first output line of NAME that matches, once it has.
+wait_line() {
+  local waited=0
+  until grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null; do
+    [ "$waited" -ge "$(( $3 * 1000 ))" ] && return 1
+    sleep 0.05
+    waited=$((waited + 50))
+  done
+  grep -m1 -- "$2" "$E2E_TMP/$1.out"
+}
+
+# A test host window at X Y W H, its handle in the variable NAME (empty when it did
+# not start): start_host NAME X Y W H. Not in $(...): the program would hold its pipe.
+start_host() {
+  local name=$1
+  shift
+  start "$name" wine "$QUILLO_HOST" "$@"
+  printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=' 10)" hwnd)"
+}
+
+# Screenshots of the whole X screen, and their pixels.
+shot() { xwd -root -silent | convert xwd:- "$1"; }
+# mean_rgb IMAGE WxH+X+Y: the mean colour of the region as "R G B", each 0 to 255.
+mean_rgb() {
+  convert "$1" -crop "$2" +repage -scale '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+# min_rgb IMAGE WxH+X+Y: the least value of each channel in the region, "R G B".
+min_rgb() {
+  convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima.r+0.5)] %[fx:int(255*minima.g+0.5)] %[fx:int(255*minima.b+0.5)]' info:
+}
+# lit_percent IMAGE WxH+X+Y: the share of pixels brighter than 4 % of full scale.
+lit_percent() {
+  convert "$1" -crop "$2" +repage -colorspace gray -threshold 4% -format '%[fx:int(100*mean+0.5)]' info:
+}
+# changed_pixels A B: the number of pixels that differ by more than 2 %.
+changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# Processes of this session's prefix whose command line matches a pattern.
+session_processes() {
+  local pid
+  for pid in $(pgrep -f -- "$1"); do
+    [ "$pid" == "$$" ] && continue
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && continue
+    echo "$pid"
+  done
+}
+
+e2e_finish() {
+  local status=$? name pid cleanup
+  [ "$status" -eq 0 ] || fail "the script ended with status $status"
+  for cleanup in "${E2E_CLEANUPS[@]}"; do eval "$cleanup"; done
+  for name in "${E2E_NAMES[@]}"; do
+    running "$name" || continue
+    pid=$(cat "$E2E_TMP/$name.pid" 2>/dev/null)
+    fail "$name still running at the end; ended here"
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  # Programs started through the probe are grandchildren: end those of this prefix too.
+  for pid in $(session_processes 'Quillomarent\.scr|quillo-e2e-(host|probe)'); do
+    fail "left running: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    kill "$pid" 2>/dev/null
+  done
+  # Only this script's own children: the session's Xvfb is not one of them.
+  wait 2>/dev/null
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "--- $E2E_FAILURES failure(s); wine's output:"
+    grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-arch' -e 'apt-get install wine32' \
+      -e '^execute "dpkg' "$E2E_WINE_LOG" | tail -n 20
+  fi
+  rm -rf "$E2E_TMP"
+  [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
+  exit $((E2E_FAILURES == 0 ? 0 : 1))
+}
+trap e2e_finish EXIT
+trap 'exit 130' INT TERM

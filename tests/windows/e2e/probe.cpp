@@ -1,0 +1,198 @@
+// quillo-e2e-probe: looks at and drives the windows of other processes, as the platform
+// and a user would, for the end-to-end scripts. One sub-command per run:
+//
+//   run [--cwd DIR] [--timeout MS] APP CMDLINE  start APP ("-": none) with exactly CMDLINE,
+//                                               wait; prints "exit N" and exits with N
+//                                               ("timeout" and 200 when it was ended here)
+//   find [--timeout MS] CLASS TITLE             visible top-level windows of that class
+//                                               and title ("*" matches any); one line each;
+//                                               exit 1 when none appeared in time
+//   children HWND                               the child windows, one line each
+//   gone [--timeout MS] HWND                    exit 0 once the window no longer exists
+//   foreground                                  the foreground window
+//   screen                                      the screen size: "W H"
+//   command HWND ID                             post WM_COMMAND for control ID (a click)
+//   close HWND                                  post WM_CLOSE
+//   setpos HWND ID POS                          TBM_SETPOS on trackbar ID; prints "pos=N"
+//   getpos HWND ID                              prints "pos=N"
+//
+// Window lines are "key=value" pairs, handles in decimal as a command line takes them:
+//   hwnd=N class=C title="T" id=N owner=N parent=N style=0xS exstyle=0xE
+//   rect=L,T,R,B visible=0|1   (title is the window text: a control's label, a box's message)
+// Exit 2 for a usage error.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int UsageError = 2;
+constexpr int PollMs = 20;
+
+// Window handles travel as 32-bit decimal numbers, as the saver's command line takes them.
+unsigned long HandleNumber(HWND window) { return static_cast<unsigned long>(uintptr_t(window) & 0xFFFFFFFFu); }
+HWND HandleFromText(const char* text) { return HWND(intptr_t(int32_t(uint32_t(strtoul(text, nullptr, 10))))); }
+
+// Text through WM_GETTEXT, which reaches a control of another process; GetWindowText
+// does not.
+void Describe(HWND window) {
+  char className[256] = "";
+  char text[512] = "";
+  GetClassNameA(window, className, sizeof className);
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, LPARAM(text), SMTO_ABORTIFHUNG, 1000, nullptr);
+  HWND parent = GetAncestor(window, GA_PARENT);
+  if (parent == GetDesktopWindow()) parent = nullptr;
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  printf("hwnd=%lu class=%s title=\"%s\" id=%ld owner=%lu parent=%lu style=0x%08lx exstyle=0x%08lx "
+         "rect=%ld,%ld,%ld,%ld visible=%d\n",
+         HandleNumber(window), className, text, long(GetWindowLongPtrA(window, GWLP_ID)),
+         HandleNumber(GetWindow(window, GW_OWNER)), HandleNumber(parent),
+         static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+         static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)), rect.left, rect.top, rect.right,
+         rect.bottom, IsWindowVisible(window) ? 1 : 0);
+}
+
+struct Search {
+  const char* ClassName;     // "*" for any
+  const char* Title;         // "*" for any
+  std::vector<HWND> Found;   // matches, in the platform's z-order
+};
+
+bool Matches(const char* wanted, const char* actual) { return strcmp(wanted, "*") == 0 || strcmp(wanted, actual) == 0; }
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context) {
+  Search& search = *reinterpret_cast<Search*>(context);
+  char className[256] = "";
+  char title[512] = "";
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, title, sizeof title);
+  if (IsWindowVisible(window) && Matches(search.ClassName, className) && Matches(search.Title, title))
+    search.Found.push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK DescribeChild(HWND window, LPARAM) {
+  Describe(window);
+  return TRUE;
+}
+
+// Takes "--cwd DIR" and "--timeout MS" off the front of the arguments.
+struct Options {
+  const char* Cwd = nullptr;
+  DWORD TimeoutMs = 10000;
+  int Next = 2;  // first argument after the options
+};
+
+Options ReadOptions(int argc, char** argv) {
+  Options options;
+  while (options.Next + 1 < argc) {
+    if (strcmp(argv[options.Next], "--cwd") == 0) {
+      options.Cwd = argv[options.Next + 1];
+    } else if (strcmp(argv[options.Next], "--timeout") == 0) {
+      options.TimeoutMs = DWORD(strtoul(argv[options.Next + 1], nullptr, 10));
+    } else {
+      break;
+    }
+    options.Next += 2;
+  }
+  return options;
+}
+
+int Run(const Options& options, const char* app, const char* commandLine) {
+  std::vector<char> line(commandLine, commandLine + strlen(commandLine) + 1);  // CreateProcessA may write to it
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(strcmp(app, "-") == 0 ? nullptr : app, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      options.Cwd, &startup, &process)) {
+    printf("createprocess failed %lu\n", GetLastError());
+    return UsageError;
+  }
+  CloseHandle(process.hThread);
+  if (WaitForSingleObject(process.hProcess, options.TimeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 200);
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hProcess);
+    printf("timeout\n");
+    return 200;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  printf("exit %ld\n", long(int32_t(code)));
+  return int(code);
+}
+
+int Find(const Options& options, const char* className, const char* title) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    Search search{className, title, {}};
+    EnumWindows(CollectTopLevel, LPARAM(&search));
+    if (!search.Found.empty()) {
+      for (HWND window : search.Found) Describe(window);
+      return 0;
+    }
+    if (GetTickCount() - start >= options.TimeoutMs) return 1;
+    Sleep(PollMs);
+  }
+}
+
+int Gone(const Options& options, HWND window) {
+  const DWORD start = GetTickCount();
+  while (IsWindow(window)) {
+    if (GetTickCount() - start >= options.TimeoutMs) return 1;
+    Sleep(PollMs);
+  }
+  return 0;
+}
+
+int TrackbarPosition(HWND dialog, int id, bool set, long position) {
+  HWND trackbar = GetDlgItem(dialog, id);
+  if (trackbar == nullptr) {
+    printf("no control %d\n", id);
+    return 1;
+  }
+  DWORD_PTR answer = 0;
+  if (set) SendMessageTimeoutA(trackbar, TBM_SETPOS, TRUE, position, SMTO_ABORTIFHUNG, 2000, &answer);
+  if (!SendMessageTimeoutA(trackbar, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer)) return 1;
+  printf("pos=%ld\n", long(answer));
+  return 0;
+}
+
+int Usage() {
+  fprintf(stderr, "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos ...\n");
+  return UsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc < 2) return Usage();
+  const std::string verb = argv[1];
+  const Options options = ReadOptions(argc, argv);
+  const int left = argc - options.Next;
+  char** rest = argv + options.Next;
+  if (verb == "run" && left == 2) return Run(options, rest[0], rest[1]);
+  if (verb == "find" && left == 2) return Find(options, rest[0], rest[1]);
+  if (verb == "children" && left == 1) return EnumChildWindows(HandleFromText(rest[0]), DescribeChild, 0), 0;
+  if (verb == "gone" && left == 1) return Gone(options, HandleFromText(rest[0]));
+  if (verb == "foreground" && left == 0) return Describe(GetForegroundWindow()), 0;
+  if (verb == "screen" && left == 0) return printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), 0;
+  if (verb == "close" && left == 1) return PostMessageA(HandleFromText(rest[0]), WM_CLOSE, 0, 0) ? 0 : 1;
+  if (verb == "command" && left == 2) {
+    HWND dialog = HandleFromText(rest[0]);
+    const int id = atoi(rest[1]);
+    return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))) ? 0 : 1;
+  }
+  if (verb == "setpos" && left == 3) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), true, atol(rest[2]));
+  if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
+  return Usage();
+}
