@@ -20,18 +20,6 @@ start_saver() {
   saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
   [ -n "$saver" ] || fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\""
 }
-# wait_drawn FILE: a screenshot once the core shows in the middle of the screen.
-wait_drawn() {
-  local waited=0 r g b
-  while :; do
-    shot "$1"
-    read -r r g b <<<"$(mean_rgb "$1" "20x20+$((cx - 10))+$((cy - 10))")"
-    [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
-    [ "$waited" -ge 50 ] && return 1
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-}
 # ends_by NAME DESCRIPTION: the run ended with 0 within two seconds of the input.
 ends_by() {
   local hwnd
@@ -73,6 +61,7 @@ if [ -n "$saver" ]; then
   else
     fail "no scene on the screen within 5 s"
   fi
+  check "the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
   xdotool key a
   ends_by key "a key press"
 fi
@@ -97,13 +86,16 @@ fi
 
 # --- A second full-screen start raises the first and leaves it running.
 start_saver first s
-if [ -n "$saver" ]; then
+if [ -n "$saver" ] && wait_drawn "$E2E_TMP/first.png"; then
   first=$(field "$saver" hwnd)
   wine "$QUILLO_SCR" /s >/dev/null 2>>"$E2E_WINE_LOG" </dev/null
   expect_eq "a second /s exits with" 0 $?
   stays first "the second start"
   expect_eq "still one saver window, the first" "$first" "$(windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
   expect_eq "the first has the foreground" "$first" "$(field "$(probe foreground)" hwnd)"
+  check "the first saver has the keyboard focus" wait_x_focus "Screen Saver" 3
   xdotool key space
   ends_by first "a key press after the second start"
+else
+  fail "the first saver did not draw"
 fi

@@ -52,6 +52,8 @@ probe() {
   return "${PIPESTATUS[0]}"
 }
 wine_reg() { wine reg "$@" >/dev/null 2>>"$E2E_WINE_LOG" </dev/null; }
+# The data of a registry value as reg prints it (0x55 for a DWORD), or nothing.
+reg_value() { wine reg query "$1" /v "$2" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r' | awk -v name="$2" '$1 == name {print $3}'; }
 
 # A field of a probe window line: field LINE KEY
 field() { sed -n "s/.*\\b$2=\\(\"[^\"]*\"\\|[^ ]*\\).*/\\1/p" <<<"$1" | head -n1 | tr -d '"\r'; }
@@ -101,6 +103,20 @@ start_host() {
   shift
   start "$name" wine "$QUILLO_HOST" "$@"
   printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=' 10)" hwnd)"
+  # Its late X focus would otherwise take the keyboard from a window shown after it.
+  wait_x_focus "Quillomarent e2e host" 3
+}
+
+# wait_x_focus TITLE SECONDS: until the X input focus is on a window of that title. Wine
+# gives a window the X focus a little after it becomes the foreground window; keys sent
+# before then go to whichever X window had it.
+wait_x_focus() {
+  local waited=0
+  until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; do
+    [ "$waited" -ge $(($2 * 20)) ] && return 1
+    sleep 0.05
+    waited=$((waited + 1))
+  done
 }
 
 # Screenshots of the whole X screen, and their pixels.
@@ -120,12 +136,28 @@ lit_percent() {
 # changed_pixels A B: the number of pixels that differ by more than 2 %.
 changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# wait_drawn FILE: waits (5 s at most) until the full-screen scene shows its core in the
+# middle of the screen, the screenshot in FILE. The X focus follows the saver's
+# activation a little later than its window shows: keys are sent after this.
+wait_drawn() {
+  local waited=0 r g b w h
+  read -r w h <<<"$(probe screen)"
+  while :; do
+    shot "$1"
+    read -r r g b <<<"$(mean_rgb "$1" "20x20+$((w / 2 - 10))+$((h / 2 - 10))")"
+    [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
+    [ "$waited" -ge 50 ] && return 1
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
 # Processes of this session's prefix whose command line matches a pattern.
 session_processes() {
   local pid
   for pid in $(pgrep -f -- "$1"); do
     [ "$pid" == "$$" ] && continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && continue
     echo "$pid"
   done
@@ -143,7 +175,7 @@ e2e_finish() {
   done
   # Programs started through the probe are grandchildren: end those of this prefix too.
   for pid in $(session_processes 'Quillomarent\.scr|quillo-e2e-(host|probe)'); do
-    fail "left running: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    fail "left running: $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
     kill "$pid" 2>/dev/null
   done
   # Only this script's own children: the session's Xvfb is not one of them.
@@ -159,3 +191,22 @@ e2e_finish() {
 }
 trap e2e_finish EXIT
 trap 'exit 130' INT TERM
+
+# Drives a configuration dialog that the run NAME (the probe's `run`) opens: checks its
+# owner, optionally moves slider 1025, presses a button (1 OK, 1012 Cancel) and checks
+# that the run ends with exit code 1.
+#   dialog_row NAME WHAT EXPECTED_OWNER BUTTON [COLOUR_POSITION]
+dialog_row() {
+  local name=$1 what=$2 owner=$3 button=$4 position=${5:-} line dialog
+  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  if [ -z "$line" ]; then
+    fail "$what: no dialog \"Quillomarent Screen Saver\""
+    return
+  fi
+  dialog=$(field "$line" hwnd)
+  expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)"
+  [ -n "$position" ] && expect_eq "$what: slider 1025 moved" "pos=$position" "$(probe setpos "$dialog" 1025 "$position")"
+  probe command "$dialog" "$button"
+  expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout' 5)"
+  check "$what: the dialog is gone" probe gone --timeout 2000 "$dialog"
+}

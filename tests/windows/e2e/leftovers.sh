@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# After every other end-to-end test (a CTest fixture clean-up): none of the programs they
+# started is still running in this session's prefix, and nothing of a nested session
+# (its Xvfb, its wineserver or any program of its prefix) is left.
+. "$(dirname "$0")/lib.sh"
+
+left=$(session_processes 'Quillomarent\.scr|quillo-e2e-(host|probe)' | tr '\n' ' ')
+expect_eq "saver, host and probe processes left in this prefix" "" "${left% }"
+
+if [ -f "$E2E_STATE/nested-sessions" ]; then
+  while read -r prefix xvfb; do
+    check "the nested Xvfb $xvfb has ended" bash -c "! kill -0 $xvfb 2>/dev/null"
+    left=""
+    for pid in $(pgrep -f -- 'wine|\.exe|\.scr'); do
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && left="$left $pid"
+    done
+    expect_eq "processes of the nested prefix $prefix" "" "$left"
+  done <"$E2E_STATE/nested-sessions"
+fi

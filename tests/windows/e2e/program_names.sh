@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The program name on the command line, quoted or not, as the platform may write it:
+# from a folder with a space in its name, the mode right after a closing quote, an
+# unquoted name that ends at the first blank, a quote never closed.
+. "$(dirname "$0")/lib.sh"
+
+folder="$WINEPREFIX/drive_c/quillo e2e"
+mkdir -p "$folder" && cp "$QUILLO_SCR" "$folder/Quillomarent.scr" || { fail "could not copy the program"; exit; }
+on_exit "rm -rf '$folder'"
+app='C:\quillo e2e\Quillomarent.scr'
+
+# A window of another process in the foreground, to own the dialogs that take it.
+start_host front 300 300 80 60
+[ -n "$front" ] || { fail "the test host window did not start"; exit; }
+run() { start "$1" probe run --cwd 'C:\quillo e2e' --timeout 20000 "$app" "$2"; }
+
+# The mode right after the closing quote: full screen.
+xdotool mousemove 640 400
+run quoted_s "\"$app\"/s"
+saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
+if [ -n "$saver" ] && wait_drawn "$E2E_TMP/quoted_s.png"; then
+  pass "\"$app\"/s: the full-screen saver"
+  check "\"$app\"/s: it has the keyboard focus" wait_x_focus "Screen Saver" 3
+  xdotool key a
+  expect_eq "\"$app\"/s: ended by a key" "exit 0" "$(wait_line quoted_s '^exit\|^timeout' 3)"
+else
+  fail "\"$app\"/s: no full-screen saver drawing"
+fi
+
+run quoted_c "\"$app\" /c"
+dialog_row quoted_c "\"$app\" /c" "$front" 1012
+run bare_c "Quillomarent.scr /c"
+dialog_row bare_c "Quillomarent.scr /c" "$front" 1012
+# Blanks and control bytes after the name are skipped, whatever they are.
+run bare_tabs_c $'Quillomarent.scr\t \t/c'
+dialog_row bare_tabs_c "Quillomarent.scr, tab, space, tab, /c" "$front" 1012
+# Unquoted, the name ends at the space inside the path: the tail begins with "e2e\...".
+run bare_space "$app /s"
+expect_eq "$app /s (unquoted)" "exit -1" "$(wait_line bare_space '^exit\|^timeout' 10)"
+# A quote never closed: all of it is the name, the tail is empty.
+run unclosed "\"$app /s"
+dialog_row unclosed "\"$app /s (no closing quote)" 0 1012
+
+probe close "$front"
+expect_eq "the host closes" 0 "$(wait_exit front 3)"
