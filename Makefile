@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows run test test-native test-windows bench clean
+.PHONY: all deps build native windows run render test test-native test-windows bench clean
 
 all: build
 
@@ -20,7 +20,15 @@ windows: deps
 
 build: native windows
 
-run: native
+# The saver under Wine: on this DISPLAY (any key ends it), or without one on a private
+# Xvfb for a few seconds with a picture saved. MODE=config and MODE=preview for the
+# dialog and the preview.
+MODE ?= saver
+run: windows
+	tests/windows/e2e/run_saver.sh $(MODE) $(WINDOWS_BIN)
+
+# The scene drawn offscreen by the native renderer, no Wine needed.
+render: native
 	build/native/bin/quillomarent-scene --frames 120 | head -n 8
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"

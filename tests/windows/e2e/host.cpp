@@ -1,6 +1,8 @@
-// quillo-e2e-host X Y W H: a plain top-level window of its own process at a known place,
-// for the saver's preview to draw into and the dialog to be owned by, as the display
-// settings' window would be. It takes the foreground, prints
+// quillo-e2e-host [--framed] X Y W H: a plain top-level window of its own process at a
+// known place, for the saver's preview to draw into and the dialog to be owned by, as the
+// display settings' window would be. Without --framed it is a frameless popup, whose
+// client area is the window; with it, a captioned window a user can close. It takes the
+// foreground, prints
 //   hwnd=N client=X,Y,W,H
 // (the handle in decimal, the client area in screen pixels), then one line per
 // WM_CONTEXTMENU that reaches it ("contextmenu wparam=N"), and exits with 0 once its
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,11 +35,13 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
-  if (argc != 5) {
-    fprintf(stderr, "usage: quillo-e2e-host X Y W H\n");
+  const bool framed = argc == 6 && strcmp(argv[1], "--framed") == 0;
+  if (argc != 5 && !framed) {
+    fprintf(stderr, "usage: quillo-e2e-host [--framed] X Y W H\n");
     return 2;
   }
-  const int x = atoi(argv[1]), y = atoi(argv[2]), width = atoi(argv[3]), height = atoi(argv[4]);
+  char** place = argv + (framed ? 2 : 1);
+  const int x = atoi(place[0]), y = atoi(place[1]), width = atoi(place[2]), height = atoi(place[3]);
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = HostProc;
@@ -47,8 +52,9 @@ int main(int argc, char** argv) {
   windowClass.lpszClassName = "QuilloE2EHost";
   if (!RegisterClassA(&windowClass)) return 3;
   // A popup has no frame, so the client area is the window rectangle.
-  HWND window = CreateWindowExA(0, "QuilloE2EHost", "Quillomarent e2e host", WS_POPUP | WS_VISIBLE, x, y, width,
-                                height, nullptr, nullptr, instance, nullptr);
+  const DWORD style = framed ? WS_OVERLAPPEDWINDOW | WS_VISIBLE : WS_POPUP | WS_VISIBLE;
+  HWND window = CreateWindowExA(0, "QuilloE2EHost", framed ? "Quillomarent preview" : "Quillomarent e2e host", style,
+                                x, y, width, height, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 3;
   SetForegroundWindow(window);
   RECT client = {};
