@@ -23,13 +23,15 @@ on_exit "wine_reg delete '$SETTINGS_KEY' /f"
 
 # grab FILE: the preview's current frame as a PNG.
 grab() { "$QUILLO_XGRAB" "${host_w}x${host_h}" "$E2E_TMP/grab.ppm" && convert "$E2E_TMP/grab.ppm" "$1"; }
-whole="${host_w}x${host_h}+0+0"
-# wait_colour FILE TEST SECONDS: grabs until "test R G B" holds for the frame's mean colour.
+# The middle of the frame, where the shell and its patches are.
+middle="$((host_w / 2))x$((host_h / 2))+$((host_w / 4))+$((host_h / 4))"
+# wait_colour FILE TEST SECONDS: grabs until "test R G B" holds for the mean colour of the
+# frame's middle.
 wait_colour() {
   local waited=0 r g b
   while :; do
     if grab "$1" 2>>"$E2E_WINE_LOG"; then
-      read -r r g b <<<"$(mean_rgb "$1" "$whole")"
+      read -r r g b <<<"$(mean_rgb "$1" "$middle")"
       "$2" "$r" "$g" "$b" && { echo "$r $g $b"; return 0; }
     fi
     [ "$waited" -ge $(($3 * 10)) ] && { echo "${r:-none} ${g:-} ${b:-}"; return 1; }
@@ -37,8 +39,9 @@ wait_colour() {
     waited=$((waited + 1))
   done
 }
-magenta() { [ "$1" -gt $(($2 + 15)) ] && [ "$3" -gt $(($2 + 15)) ]; }
-green() { [ "$2" -gt $(($1 + 15)) ] && [ "$2" -gt $(($3 + 15)) ]; }
+# Red and blue well lit, green less than half of either; and the other way round.
+magenta() { [ "$1" -ge 25 ] && [ "$3" -ge 25 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($2 * 2)) -lt "$3" ]; }
+green() { [ "$2" -ge 25 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
 # preview_children: the handles of the host's saver children.
 preview_children() { probe children "$host" | grep -F 'class=WindowsScreenSaverClass' | sed -n 's/^hwnd=\([0-9]*\).*/\1/p'; }
 wait_children() {
