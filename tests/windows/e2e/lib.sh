@@ -64,6 +64,23 @@ windows() { probe find --timeout 0 "$1" "$2"; }
 # The child windows of a window whose line matches a pattern: child_of HWND PATTERN
 child_of() { probe children "$1" | grep -F -- "$2" | head -n1; }
 
+# Milliseconds since the epoch into REPLY, without starting a process.
+now_ms() {
+  local t=${EPOCHREALTIME//[.,]/}
+  REPLY=$((10#$t / 1000))
+}
+# deadline SECONDS: the time, in now_ms's terms, that many seconds from now, into REPLY.
+deadline() {
+  now_ms
+  REPLY=$((REPLY + $1 * 1000))
+}
+# passed END: whether the time END has come.
+passed() {
+  local end=$1
+  now_ms
+  [ "$REPLY" -ge "$end" ]
+}
+
 start() {
   local name=$1
   shift
@@ -77,21 +94,23 @@ start() {
 running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
 # wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
 wait_exit() {
-  local waited=0
+  local end
+  deadline "$2"
+  end=$REPLY
   while running "$1"; do
-    [ "$waited" -ge "$(( $2 * 1000 ))" ] && { echo running; return; }
+    passed "$end" && { echo running; return; }
     sleep 0.05
-    waited=$((waited + 50))
   done
   cat "$E2E_TMP/$1.rc"
 }
 # wait_line NAME PATTERN SECONDS: the first output line of NAME that matches, once it has.
 wait_line() {
-  local waited=0
+  local end
+  deadline "$3"
+  end=$REPLY
   until grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null; do
-    [ "$waited" -ge "$(( $3 * 1000 ))" ] && return 1
+    passed "$end" && return 1
     sleep 0.05
-    waited=$((waited + 50))
   done
   grep -m1 -- "$2" "$E2E_TMP/$1.out"
 }
@@ -111,11 +130,12 @@ start_host() {
 # gives a window the X focus a little after it becomes the foreground window; keys sent
 # before then go to whichever X window had it.
 wait_x_focus() {
-  local waited=0
+  local end
+  deadline "$2"
+  end=$REPLY
   until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; do
-    [ "$waited" -ge $(($2 * 20)) ] && return 1
+    passed "$end" && return 1
     sleep 0.05
-    waited=$((waited + 1))
   done
 }
 
@@ -140,15 +160,16 @@ changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' 
 # middle of the screen, the screenshot in FILE. The X focus follows the saver's
 # activation a little later than its window shows: keys are sent after this.
 wait_drawn() {
-  local waited=0 r g b w h
+  local end r g b w h
   read -r w h <<<"$(probe screen)"
+  deadline 5
+  end=$REPLY
   while :; do
     shot "$1"
     read -r r g b <<<"$(mean_rgb "$1" "20x20+$((w / 2 - 10))+$((h / 2 - 10))")"
     [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
-    [ "$waited" -ge 50 ] && return 1
+    passed "$end" && return 1
     sleep 0.1
-    waited=$((waited + 1))
   done
 }
 

@@ -28,15 +28,16 @@ middle="$((host_w / 2))x$((host_h / 2))+$((host_w / 4))+$((host_h / 4))"
 # wait_colour FILE TEST SECONDS: grabs until "test R G B" holds for the mean colour of the
 # frame's middle.
 wait_colour() {
-  local waited=0 r g b
+  local end r g b
+  deadline "$3"
+  end=$REPLY
   while :; do
     if grab "$1" 2>>"$E2E_WINE_LOG"; then
       read -r r g b <<<"$(mean_rgb "$1" "$middle")"
       "$2" "$r" "$g" "$b" && { echo "$r $g $b"; return 0; }
     fi
-    [ "$waited" -ge $(($3 * 10)) ] && { echo "${r:-none} ${g:-} ${b:-}"; return 1; }
+    passed "$end" && { echo "${r:-none} ${g:-} ${b:-}"; return 1; }
     sleep 0.1
-    waited=$((waited + 1))
   done
 }
 # Red and blue well lit, green less than half of either; and the other way round.
@@ -45,11 +46,12 @@ green() { [ "$2" -ge 25 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" 
 # preview_children: the handles of the host's saver children.
 preview_children() { probe children "$host" | grep -F 'class=WindowsScreenSaverClass' | sed -n 's/^hwnd=\([0-9]*\).*/\1/p'; }
 wait_children() {
-  local waited=0
+  local end
+  deadline 10
+  end=$REPLY
   until [ "$(preview_children | wc -l)" -eq "$1" ]; do
-    [ "$waited" -ge 100 ] && return 1
+    passed "$end" && return 1
     sleep 0.1
-    waited=$((waited + 1))
   done
 }
 
