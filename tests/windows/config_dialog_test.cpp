@@ -135,7 +135,11 @@ struct Driver {
     if (WaitForSingleObject(recording.barrier, StepTimeoutMs) != WAIT_OBJECT_0) Fail("the dialog stopped taking messages");
   }
 
-  void Click(int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+  // Clicks a button that should end the dialog and waits until the dialog is gone.
+  void ClickToClose(int id) {
+    PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(dialog); waited += 10) Sleep(10);
+  }
 
   bool IsOpen() { return IsWindow(dialog) && IsWindowVisible(dialog); }
 
@@ -314,8 +318,7 @@ TEST_P(ConfigDialogStore, OpensAtThePositionsAndOkWritesThem) {
       ConfigDialogProc,
       [&](Driver& d) {
         shown = d.Positions();
-        d.Click(IDOK);
-        for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(d.dialog); waited += 10) Sleep(10);
+        d.ClickToClose(IDOK);
       },
       &failure);
 
@@ -363,8 +366,7 @@ TEST_F(ConfigDialog, MovedSlidersThenOkWriteTheNewPositions) {
       ConfigDialogProc,
       [&](Driver& d) {
         moved = MoveAll(d);
-        d.Click(IDOK);
-        for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(d.dialog); waited += 10) Sleep(10);
+        d.ClickToClose(IDOK);
       },
       &failure);
   EXPECT_EQ(failure, "");
@@ -400,8 +402,7 @@ TEST_F(ConfigDialog, MovedSlidersThenCancelLeaveTheStoreAsItWas) {
         [&](Driver& d) {
           before = d.Positions();
           moved = MoveAll(d);
-          d.Click(CancelButton);
-          for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(d.dialog); waited += 10) Sleep(10);
+          d.ClickToClose(CancelButton);
         },
         &failure);
     EXPECT_EQ(failure, "") << s.what;
@@ -452,8 +453,7 @@ TEST_F(ConfigDialog, EscAndCloseRequestLeaveItOpen) {
         d.Barrier();  // the close request posts its IDCANCEL behind this mark
         d.Barrier();
         openAfterClose = d.IsOpen();
-        d.Click(CancelButton);
-        for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(d.dialog); waited += 10) Sleep(10);
+        d.ClickToClose(CancelButton);
       },
       &failure);
   EXPECT_EQ(failure, "");
@@ -508,8 +508,7 @@ TEST_F(ConfigDialog, OkWhenTheStoreCannotBeWrittenStillCloses) {
       ConfigDialogProc,
       [&](Driver& d) {
         MoveAll(d);
-        d.Click(IDOK);
-        for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(d.dialog); waited += 10) Sleep(10);
+        d.ClickToClose(IDOK);
       },
       &failure);
   EXPECT_EQ(failure, "");
