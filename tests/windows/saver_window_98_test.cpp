@@ -44,13 +44,13 @@ TEST_F(SaverRun98, RefusedPromptKeepsTheSaverAndHoldsTheNextCloseBack) {
   ASSERT_TRUE(IsWin9x == false) << "HostMain sets this; the run reads it";
   IsWin9x = true;
   Scene.SwallowCloses = false;  // closes go through the password chain
-  ASSERT_TRUE(SetCursorPos(300, 310));  // the reference at creation
+  ASSERT_TRUE(MoveCursor(300, 310));  // the reference at creation
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_KEYDOWN, WM_APP}));
   EXPECT_NE(PasswordVerifier, nullptr) << "a password is in force";
   EXPECT_TRUE(SaverRunningFlag()) << "the platform is told a saver runs";
   SetDword(StandInKey, "Answer", 0);
 
-  ASSERT_TRUE(SetCursorPos(302, 311));  // 3 pixels: no close of its own
+  ASSERT_TRUE(MoveCursor(302, 311));  // 3 pixels: no close of its own
   Settle();
   const MessageSequence prompted = {{WM_KEYDOWN, 'A'}, {WM_CLOSE, 0}, {WM_APP, 0}};
   EXPECT_EQ(CompareSequences(prompted, Deliver(WM_KEYDOWN, 'A')), "");

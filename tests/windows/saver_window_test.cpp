@@ -94,7 +94,7 @@ TEST_F(SaverRun, KeyPressEndsTheRunWithZero) {
 // The mouse-move rule reads the cursor, not the message: moves add up from the
 // reference until they pass 4 pixels, and a close makes the cursor the new reference.
 TEST_F(SaverRun, MouseMoveThreshold) {
-  ASSERT_TRUE(SetCursorPos(200, 200));
+  ASSERT_TRUE(MoveCursor(200, 200));
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_MOUSEMOVE}));
   struct Move { int x, y; bool closes; } moves[] = {
       {200, 200, false},  // unchanged position (Wine sends one such move on showing)
@@ -106,7 +106,7 @@ TEST_F(SaverRun, MouseMoveThreshold) {
       {207, 203, false},
   };
   for (const Move& m : moves) {
-    ASSERT_TRUE(SetCursorPos(m.x, m.y));
+    ASSERT_TRUE(MoveCursor(m.x, m.y));
     MessageSequence expected = {{WM_MOUSEMOVE, 0}};
     if (m.closes) expected.push_back({WM_CLOSE, 0});
     // Wine may post real motion for the warp as well; the rule reads the cursor, so
@@ -155,7 +155,7 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
   EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
   EXPECT_TRUE(PreviewMode);
 
-  ASSERT_TRUE(SetCursorPos(20, 20));
+  ASSERT_TRUE(MoveCursor(20, 20));
   RunTable({
       {"key press", WM_KEYDOWN, 'A', {{WM_KEYDOWN, 'A'}}},
       {"left button", WM_LBUTTONDOWN, 0, {{WM_LBUTTONDOWN, 0}}},
@@ -165,7 +165,7 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
       {"power broadcast", WM_POWERBROADCAST, 0, {{WM_POWERBROADCAST, 0}}},
       {"SC_SCREENSAVE goes on", WM_SYSCOMMAND, SC_SCREENSAVE, {{WM_SYSCOMMAND, SC_SCREENSAVE}}},
   });
-  ASSERT_TRUE(SetCursorPos(120, 120));
+  ASSERT_TRUE(MoveCursor(120, 120));
   EXPECT_EQ(CompareSequences({{WM_MOUSEMOVE, 0}}, Deliver(WM_MOUSEMOVE)), "") << "a far move";
 
   // Context menu: answered 1, passed to the parent. Help: answered 1, not passed on,

@@ -74,6 +74,21 @@ DWORD WaitPumping(HANDLE handle, DWORD milliseconds) {
   }
 }
 
+// Puts the cursor at (x, y) and waits until the platform reports it there; the X
+// server's echo of the move can come later than the call returns.
+inline bool MoveCursor(int x, int y) {
+  if (!SetCursorPos(x, y)) return false;
+  for (int i = 0; i < 100; ++i) {
+    POINT now;
+    if (GetCursorPos(&now) && now.x == x && now.y == y) {
+      Sleep(10);
+      if (GetCursorPos(&now) && now.x == x && now.y == y) return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
 struct Row {
   const char* what;
   UINT message;
