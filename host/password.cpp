@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "host/password_rules.h"
-#include "host/startup.h"
+#include "host/platform.h"
 
 bool CloseAllowed = false;
 bool InVerify = false;

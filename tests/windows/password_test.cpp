@@ -15,7 +15,7 @@
 
 #include "host/password.h"
 #include "host/password_rules.h"
-#include "host/startup.h"
+#include "host/platform.h"
 
 namespace {
 
