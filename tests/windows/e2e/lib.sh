@@ -42,7 +42,7 @@ check() {
 }
 # expect_eq DESCRIPTION EXPECTED ACTUAL
 expect_eq() {
-  if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; fi
+  if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; return 1; fi
 }
 on_exit() { E2E_CLEANUPS+=("$*"); }
 
@@ -61,6 +61,8 @@ field() { sed -n "s/.*\\b$2=\\(\"[^\"]*\"\\|[^ ]*\\).*/\\1/p" <<<"$1" | head -n1
 window() { probe find --timeout "${3:-0}" "$1" "$2" | head -n1; }
 # Every visible top-level window of a class and title, one line each.
 windows() { probe find --timeout 0 "$1" "$2"; }
+# Every visible top-level window, indented: what a failure saw on the screen.
+screen_windows() { probe find --timeout 0 '*' '*' | sed 's/^/      /'; }
 # The child windows of a window whose line matches a pattern: child_of HWND PATTERN
 child_of() { probe children "$1" | grep -F -- "$2" | head -n1; }
 
@@ -225,7 +227,7 @@ dialog_row() {
     return
   fi
   dialog=$(field "$line" hwnd)
-  expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)"
+  expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)" || screen_windows
   [ -n "$position" ] && expect_eq "$what: slider 1025 moved" "pos=$position" "$(probe setpos "$dialog" 1025 "$position")"
   probe command "$dialog" "$button"
   expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout' 5)"

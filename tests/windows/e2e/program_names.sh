@@ -17,15 +17,23 @@ run() { start "$1" probe run --cwd 'C:\quillo e2e' --timeout 20000 "$app" "$2"; 
 # The mode right after the closing quote: full screen.
 xdotool mousemove 640 400
 run quoted_s "\"$app\"/s"
+now_ms
+searched=$REPLY
 saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
-if [ -n "$saver" ] && wait_drawn "$E2E_TMP/quoted_s.png"; then
+if [ -z "$saver" ]; then
+  now_ms
+  fail "\"$app\"/s: no full-screen saver window after $((REPLY - searched)) ms (the run: $(tr '\n' ' ' <"$E2E_TMP/quoted_s.out"))"
+  screen_windows
+elif ! wait_drawn "$E2E_TMP/quoted_s.png"; then
+  fail "\"$app\"/s: the saver window does not draw ($saver)"
+else
   pass "\"$app\"/s: the full-screen saver"
   check "\"$app\"/s: it has the keyboard focus" wait_x_focus "Screen Saver" 3
   xdotool key a
   expect_eq "\"$app\"/s: ended by a key" "exit 0" "$(wait_line quoted_s '^exit\|^timeout' 3)"
-else
-  fail "\"$app\"/s: no full-screen saver drawing"
 fi
+# Whatever happened above, no saver may stay to own the next dialog.
+expect_eq "\"$app\"/s: the run is over" "" "$(windows WindowsScreenSaverClass "Screen Saver")"
 
 run quoted_c "\"$app\" /c"
 dialog_row quoted_c "\"$app\" /c" "$front" 1012
