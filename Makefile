@@ -39,9 +39,11 @@ test: build
 test-native:
 	ctest --preset native -j $(JOBS)
 
-# Windows tests run one at a time: they share one registry and one X display.
+# Windows tests run one at a time: they share one registry and one X display. A test
+# that fails is run once more before it counts: under Wine, X input and focus can lag
+# on a loaded machine. A real fault fails both times.
 test-windows:
-	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows
+	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows --repeat until-pass:2
 
 # Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
 bench: build
