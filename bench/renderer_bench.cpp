@@ -23,8 +23,7 @@ constexpr int Width = 1920, Height = 1080;
 void StartProcess() {
   SeedRandom(1);
   InitPeriodFactors();
-  Settings = {DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
-  SetBaseColour(DefaultMainColour);
+  UseDefaultSettings();
   FrameCounter = 0;
 }
 

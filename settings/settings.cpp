@@ -1,6 +1,13 @@
 #include "settings/settings.h"
 
+#include "scene/colour.h"
+
 SettingsRecord Settings = {0, 20.0f, 5.0f, 0};
+
+void UseDefaultSettings() {
+  Settings = SettingsRecord{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
+  SetBaseColour(DefaultMainColour);
+}
 
 float SceneCoverage(float coverage) {
   if (!(coverage > 0.0f)) return 0.0f;  // NaN fails this test too

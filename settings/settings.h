@@ -18,6 +18,10 @@ constexpr float DefaultCoverage = 24.0f;
 constexpr float DefaultChangeRate = 5.0f;
 constexpr int32_t DefaultSpawnPoints = 15;
 
+// The settings a load that finds no key leaves: the four defaults, with BaseColour
+// recomputed from MainColour 215.
+void UseDefaultSettings();
+
 // The patch loop needs a step of at least 1 degree and polar indices from 0: a
 // Coverage above 0 and below 4 draws as 4, above 90 as 90; 0, negatives and NaN draw
 // no patch (0). Values the dialog gives (4..44) pass unchanged.

@@ -28,11 +28,7 @@ void SetNumber(HKEY key, const char* name, uint32_t value) {
 void LoadSettings() {
   HKEY key;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    Settings.MainColour = DefaultMainColour;
-    SetBaseColour(DefaultMainColour);
-    Settings.Coverage = DefaultCoverage;
-    Settings.ChangeRate = DefaultChangeRate;
-    Settings.SpawnPoints = DefaultSpawnPoints;
+    UseDefaultSettings();  // nothing is written, no key is created
     return;
   }
   uint32_t stored;

@@ -96,11 +96,7 @@ int main(int argc, char** argv) {
   if (int refused = ParseFlags(argc, argv, &o)) return refused;
 
   // Settings as a load that finds no key leaves them, then the flags in their place.
-  Settings.MainColour = DefaultMainColour;
-  SetBaseColour(DefaultMainColour);
-  Settings.Coverage = DefaultCoverage;
-  Settings.ChangeRate = DefaultChangeRate;
-  Settings.SpawnPoints = DefaultSpawnPoints;
+  UseDefaultSettings();
   Settings.MainColour = int32_t(o.MainColour);
   SetBaseColour(Settings.MainColour);
   Settings.Coverage = float(o.Coverage);

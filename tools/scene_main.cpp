@@ -80,11 +80,7 @@ int main(int argc, char** argv) {
   }
 
   // Settings as a load that finds no key leaves them.
-  Settings.MainColour = DefaultMainColour;
-  SetBaseColour(DefaultMainColour);
-  Settings.Coverage = DefaultCoverage;
-  Settings.ChangeRate = DefaultChangeRate;
-  Settings.SpawnPoints = DefaultSpawnPoints;
+  UseDefaultSettings();
   if (colourGiven) {
     Settings.MainColour = int32_t(colour);
     SetBaseColour(Settings.MainColour);

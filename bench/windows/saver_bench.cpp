@@ -91,7 +91,7 @@ int main() {
   ReleaseDC(nullptr, screen);
 
   // A store holding the four values, as after the dialog's first OK: the costlier load.
-  Settings = SettingsRecord{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
+  UseDefaultSettings();
   SaveSettings();
 
   HANDLE saver = CreateThread(nullptr, 0, SaverThread, nullptr, 0, nullptr);
