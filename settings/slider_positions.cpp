@@ -1,16 +1,10 @@
 #include "settings/slider_positions.h"
 
-#include <cmath>
+#include "settings/store_values.h"
 
 namespace {
-// Truncated toward zero, low 32 bits as signed. fmod is exact for every finite double,
-// so values far beyond 32 bits wrap without an overflowing cast.
-int32_t LowBitsOfTruncated(double value) {
-  if (!std::isfinite(value)) return 0;
-  double low = std::fmod(std::trunc(value), 4294967296.0);
-  if (low < 0) low += 4294967296.0;
-  return int32_t(uint32_t(low));
-}
+// Truncated toward zero, the low 32 bits taken as signed.
+int32_t LowBitsOfTruncated(double value) { return int32_t(Low32OfTruncated(value)); }
 }  // namespace
 
 int32_t MainColourPosition(int32_t mainColour) { return mainColour; }

@@ -8,13 +8,15 @@ uint32_t StoredNumber(const uint8_t* bytes, size_t size) {
   return value;
 }
 
-uint32_t StoredFromReal(float value) {
+uint32_t Low32OfTruncated(double value) {
   if (!std::isfinite(value)) return 0;
-  // Floats from 2^24 up are whole numbers and from 2^56 up multiples of 2^32, so fmod
-  // is exact and gives the low 32 bits of any finite value without an overflowing cast.
-  double low = std::fmod(std::trunc(double(value)), 4294967296.0);
+  // fmod is exact for every finite double, so values far beyond 32 bits wrap without
+  // an overflowing cast.
+  double low = std::fmod(std::trunc(value), 4294967296.0);
   if (low < 0) low += 4294967296.0;
   return uint32_t(low);
 }
+
+uint32_t StoredFromReal(float value) { return Low32OfTruncated(double(value)); }
 
 float RealFromStored(uint32_t stored) { return float(stored); }
