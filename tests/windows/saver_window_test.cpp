@@ -13,6 +13,15 @@ namespace {
 
 MessageLog ParentLog;  // what the preview parent receives
 
+// Registers a window class of this test program; false when the name is taken.
+bool RegisterTestClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = name;
+  return RegisterClassA(&windowClass) != 0;
+}
+
 const std::set<UINT> InputAndSystem = {
     WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
     WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MOUSEWHEEL, WM_ACTIVATEAPP, WM_POWER, WM_POWERBROADCAST,
@@ -134,13 +143,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
-  WNDCLASSA parentClass = {};
-  parentClass.lpfnWndProc = ParentProc;
-  parentClass.hInstance = GetModuleHandleA(nullptr);
-  parentClass.lpszClassName = "PreviewParent";
-  ASSERT_NE(RegisterClassA(&parentClass), 0);
+  ASSERT_TRUE(RegisterTestClass("PreviewParent", ParentProc));
   HWND parent = CreateWindowExA(0, "PreviewParent", "display settings", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                300, 240, nullptr, nullptr, parentClass.hInstance, nullptr);
+                                300, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(parent, nullptr);
   std::set<UINT> recorded = InputAndSystem;
   recorded.insert(WM_MOUSEMOVE);  // nothing closes a preview, so real motion cannot confuse the log
@@ -209,16 +214,12 @@ TEST_F(SaverRun, AfterAnAcceptedCloseNothingButTeardownReachesTheScene) {
 }
 
 TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
-  WNDCLASSA other = {};
-  other.lpfnWndProc = DefWindowProcA;
-  other.hInstance = GetModuleHandleA(nullptr);
-  other.lpszClassName = "WindowsScreenSaverClass";
-  ASSERT_NE(RegisterClassA(&other), 0);
+  ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
   HWND first = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                               nullptr, nullptr, other.hInstance, nullptr);
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(first, nullptr);
   HWND decoy = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
-                               other.hInstance, nullptr);
+                               GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(decoy);
   EXPECT_EQ(RunSaver(nullptr), 0);
   EXPECT_EQ(GetForegroundWindow(), first);
@@ -228,15 +229,11 @@ TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
 }
 
 TEST(SingleInstance, APreviewDoesNotCount) {
-  WNDCLASSA other = {};
-  other.lpfnWndProc = DefWindowProcA;
-  other.hInstance = GetModuleHandleA(nullptr);
-  other.lpszClassName = "WindowsScreenSaverClass";
-  ASSERT_NE(RegisterClassA(&other), 0);
+  ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                              other.hInstance, nullptr);
+                              GetModuleHandleA(nullptr), nullptr);
   CreateWindowExA(0, "WindowsScreenSaverClass", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
-                  other.hInstance, nullptr);
+                  GetModuleHandleA(nullptr), nullptr);
   // The search finds no full-screen saver; registering the class again then fails,
   // so this run makes no window and reports it.
   EXPECT_EQ(RunSaver(nullptr), -1);
