@@ -497,12 +497,7 @@ TEST_F(ConfigDialog, EscAndCloseRequestLeaveItOpen) {
 // A store that cannot be written: the dialog still closes with 1, and the settings
 // stay as the sliders gave them.
 TEST_F(ConfigDialog, OkWhenTheStoreCannotBeWrittenStillCloses) {
-  // A non-volatile key cannot be made under a volatile parent.
-  HKEY parent;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, test_store::ParentPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
-                            nullptr, &parent, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(parent);
+  ASSERT_TRUE(test_store::MakeKeyUncreatable());
   std::string failure;
   INT_PTR result = RunDialog(
       ConfigDialogProc,

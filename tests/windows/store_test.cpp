@@ -115,12 +115,7 @@ TEST_F(Store, LoadWithoutKeyThenSaveCreatesTheDefaults) {
 }
 
 TEST_F(Store, SaveThatCannotCreateTheKeyChangesNothing) {
-  // A non-volatile key cannot be made under a volatile parent.
-  HKEY parent;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, test_store::ParentPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
-                            nullptr, &parent, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(parent);
+  ASSERT_TRUE(test_store::MakeKeyUncreatable());
   Settings = SettingsRecord{12, 16, 3, 9};
   SaveSettings();
   EXPECT_FALSE(test_store::KeyExists());

@@ -10,10 +10,7 @@ expect_eq "saver, host and probe processes left in this prefix" "" "${left% }"
 if [ -f "$E2E_STATE/nested-sessions" ]; then
   while read -r prefix xvfb; do
     check "the nested Xvfb $xvfb has ended" bash -c "! kill -0 $xvfb 2>/dev/null"
-    left=""
-    for pid in $(pgrep -f -- 'wine|\.exe|\.scr'); do
-      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && left="$left $pid"
-    done
+    left=$(prefix_processes "$prefix" 'wine|\.exe|\.scr' | tr '\n' ' ')
     expect_eq "processes of the nested prefix $prefix" "" "$left"
   done <"$E2E_STATE/nested-sessions"
 fi

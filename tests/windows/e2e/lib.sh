@@ -175,16 +175,19 @@ wait_drawn() {
   done
 }
 
-# Processes of this session's prefix whose command line matches a pattern.
-session_processes() {
+# Live processes of a Wine prefix whose command line matches a pattern: PREFIX PATTERN.
+prefix_processes() {
   local pid
-  for pid in $(pgrep -f -- "$1"); do
+  for pid in $(pgrep -f -- "$2"); do
     [ "$pid" == "$$" ] && continue
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$1" || continue
     grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && continue
     echo "$pid"
   done
 }
+
+# Processes of this session's prefix whose command line matches a pattern.
+session_processes() { prefix_processes "$WINEPREFIX" "$1"; }
 
 e2e_finish() {
   local status=$? name pid cleanup

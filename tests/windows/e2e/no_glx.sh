@@ -17,10 +17,7 @@ nested_xvfb=$(cat "$E2E_TMP/nested/xvfb" 2>/dev/null)
 if [ -n "$nested_prefix" ] && [ -n "$nested_xvfb" ]; then
   echo "$nested_prefix $nested_xvfb" >>"$E2E_STATE/nested-sessions"
   check "the nested Xvfb ($nested_xvfb) has ended" bash -c "! kill -0 $nested_xvfb 2>/dev/null"
-  left=""
-  for pid in $(pgrep -f -- 'wine|\.exe|\.scr'); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$nested_prefix" && left="$left $pid"
-  done
+  left=$(prefix_processes "$nested_prefix" 'wine|\.exe|\.scr' | tr '\n' ' ')
   expect_eq "processes of the nested prefix left running" "" "$left"
   check "the nested prefix is removed" test ! -e "$nested_prefix"
 else

@@ -44,6 +44,17 @@ inline bool KeyExists() {
   return true;
 }
 
+// Makes the store's key impossible to create: a non-volatile key cannot be made under
+// a volatile parent, so the parent is made volatile. Delete() undoes it.
+inline bool MakeKeyUncreatable() {
+  HKEY parent;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, ParentPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &parent,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(parent);
+  return true;
+}
+
 // Creates the key, empty.
 inline void CreateEmpty() {
   HKEY key;
