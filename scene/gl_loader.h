@@ -39,8 +39,9 @@ bool LoadGlFunctions();
 // while a GL context exists.
 void UseGlLibraryFiles(const char* openglFile, const char* gluFile);
 
-// The names as the scene's code writes them. Not in the loader itself, which fills the
-// table by these same names.
+// The names as the scene's code writes them: `glBegin` stands for GlFunctions.glBegin,
+// so outside the loader an entry is written by its bare name only. Not in the loader
+// itself, which fills the table by these same names.
 #ifndef QUILLO_GL_LOADER_ITSELF
 #define glBegin GlFunctions.glBegin
 #define glBindTexture GlFunctions.glBindTexture
