@@ -10,8 +10,8 @@ namespace {
 struct GlLoaderState {
   HMODULE OpenGl;          // opengl32 from the system folder while the table is full, else null
   HMODULE Glu;             // glu32 likewise
-  const char* OpenGlFile;  // the file names looked up in the system folder
-  const char* GluFile;
+  const char* OpenGlFile;  // the file looked up in the system folder for opengl32 (tests change it)
+  const char* GluFile;     // likewise for glu32
 };
 GlLoaderState Loader = {nullptr, nullptr, "opengl32.dll", "glu32.dll"};
 
