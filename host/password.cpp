@@ -20,20 +20,6 @@ struct PasswordState {
 };
 PasswordState State = {nullptr, NoVerifyYet};
 
-// Loads `file` from the system folder by its full path, never by bare name: a file of
-// that name beside the program or in the current folder would otherwise answer for the
-// platform's component. LOAD_WITH_ALTERED_SEARCH_PATH (known to the 95/98 family too)
-// makes the component's own imports resolve from its folder rather than the program's.
-// LOAD_LIBRARY_SEARCH_SYSTEM32 is not used: the 95/98 family and unpatched NT 6.1
-// refuse it.
-HMODULE LoadSystemComponent(const char* file) {
-  char path[MAX_PATH];
-  path[0] = '\0';
-  const UINT length = GetSystemDirectoryA(path, sizeof path);
-  if (!AppendFileToFolder(path, sizeof path, length, file)) return nullptr;
-  return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 // The desktop's "ScreenSaveUsePassword": up to 4 bytes of any type into a zeroed
 // 32-bit buffer; a longer value fails the read.
 bool DesktopPasswordFlagSet(HKEY desktop) {

@@ -1,11 +1,6 @@
 #include "scene/renderer.h"
 
-#ifdef _WIN32
-#include <windows.h>  // opengl32's gl.h needs WINGDIAPI and APIENTRY from here
-#endif
-#include <GL/gl.h>
-#include <GL/glu.h>
-
+#include "scene/gl_api.h"
 #include "scene/scene_data.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "host/saver_window.h"
+#include "scene/gl_loader.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
@@ -26,6 +27,8 @@ const PIXELFORMATDESCRIPTOR ScenePixelFormat = {
     16, 0, 0,              // depth, stencil, aux buffers
     PFD_MAIN_PLANE, 0, 0, 0, 0};
 
+const char NoPixelFormatText[] = "Can't Find A Suitable PixelFormat.";
+
 LRESULT SetUpFailed(const char* text) {
   MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
   PostQuitMessage(0);
@@ -34,8 +37,12 @@ LRESULT SetUpFailed(const char* text) {
 
 LRESULT OnCreate(HWND window) {
   Scene.SceneDC = GetDC(window);
+  // Without OpenGL no pixel format can be had. Loaded before the first pixel-format
+  // call: gdi32 reaches opengl32 by bare name and then takes this one, from the system
+  // folder, rather than a file of that name beside the program.
+  if (!LoadGlFunctions()) return SetUpFailed(NoPixelFormatText);
   const int format = ChoosePixelFormat(Scene.SceneDC, &ScenePixelFormat);
-  if (format == 0) return SetUpFailed("Can't Find A Suitable PixelFormat.");
+  if (format == 0) return SetUpFailed(NoPixelFormatText);
   if (!SetPixelFormat(Scene.SceneDC, format, &ScenePixelFormat)) return SetUpFailed("Can't Set The PixelFormat.");
   Scene.SceneRC = wglCreateContext(Scene.SceneDC);
   if (Scene.SceneRC == nullptr) return SetUpFailed("Can't Create A GL Rendering Context.");
@@ -78,8 +85,11 @@ LRESULT OnEraseBackground() {
 LRESULT OnDestroy(HWND window) {
   Scene.Ready = false;
   ChangeDisplaySettingsA(nullptr, 0);
-  wglMakeCurrent(Scene.SceneDC, nullptr);
-  wglDeleteContext(Scene.SceneRC);  // the texture and display lists go with it
+  // No context after a failed set-up, and perhaps no GL functions to call either.
+  if (Scene.SceneRC != nullptr) {
+    wglMakeCurrent(Scene.SceneDC, nullptr);
+    wglDeleteContext(Scene.SceneRC);  // the texture and display lists go with it
+  }
   ReleaseDC(window, Scene.SceneDC);
   Scene.SceneRC = nullptr;
   Scene.SceneDC = nullptr;

@@ -3,7 +3,8 @@
 #pragma once
 #include <windows.h>
 
-// Reloads the settings first, on every message. WM_CREATE sets up GL (a failure shows
+// Reloads the settings first, on every message. WM_CREATE loads OpenGL and GLU from the
+// system folder and sets up GL (a failure, a missing library or entry included, shows
 // one "Error" box and posts quit 0), WM_PAINT draws a frame without validating (the
 // frame loop), WM_ERASEBKGND reseeds from the clock, WM_DESTROY releases GL and posts
 // quit 0. Paint requests before set-up has finished, or after it failed, draw nothing.

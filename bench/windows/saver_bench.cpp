@@ -4,13 +4,12 @@
 // Run inside tools/wine-session with QUILLO_SCREEN=1920x1080x24 (make bench).
 #include <windows.h>
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "bench/windows/timing.h"
 #include "host/platform.h"
 #include "host/saver_window.h"
+#include "scene/gl_loader.h"
 #include "scene/colour.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
@@ -41,6 +40,7 @@ EmptyWindow Empty;
 LRESULT CALLBACK EmptyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
+      if (!LoadGlFunctions()) return -1;  // the saver's own OpenGL, from the system folder
       Empty.dc = GetDC(window);
       PIXELFORMATDESCRIPTOR format = {};  // the saver's request: 16-bit colour and depth, double-buffered
       format.nSize = sizeof format;

@@ -15,6 +15,7 @@
 //   close HWND                                  post WM_CLOSE
 //   setpos HWND ID POS                          TBM_SETPOS on trackbar ID; prints "pos=N"
 //   getpos HWND ID                              prints "pos=N"
+//   load PATH                                   LoadLibraryA(PATH); exit 0 when it loaded
 //
 // Window lines are "key=value" pairs, handles in decimal as a command line takes them:
 //   hwnd=N class=C title="T" id=N owner=N parent=N style=0xS exstyle=0xE
@@ -167,7 +168,7 @@ int TrackbarPosition(HWND dialog, int id, bool set, long position) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos ...\n");
+  fprintf(stderr, "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|load ...\n");
   return UsageError;
 }
 
@@ -194,5 +195,6 @@ int main(int argc, char** argv) {
   }
   if (verb == "setpos" && left == 3) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), true, atol(rest[2]));
   if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
+  if (verb == "load" && left == 1) return LoadLibraryA(rest[0]) != nullptr ? 0 : 1;
   return Usage();
 }
