@@ -30,8 +30,8 @@ mv "$base.zip.part" "$base.zip"
 
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
 # dates from the clock: faketime gives it the files' date instead.
-(cd "$stage" && faketime '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" -D Scr=Quillomarent.scr \
-  -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
+(cd "$stage" && faketime '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
+  -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
 # It stamps a random package code too; one taken from everything that goes into the package
 # names the same package the same way every time (a UUID of version 5's form).
 h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$stage/Quillomarent.scr" "$stage/Quillomarent.ico" |
