@@ -36,7 +36,7 @@ mv "$base.zip.part" "$base.zip"
 # names the same package the same way every time (a UUID of version 5's form).
 h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$stage/Quillomarent.scr" "$stage/Quillomarent.ico" |
   sha256sum | cut -c1-32)
-package_code=$(printf '%s-%s-5%s-%x%s-%s' "${h:0:8}" "${h:8:4}" "${h:13:3}" $(((0x${h:16:1} & 3) | 8)) "${h:17:3}" "${h:20:12}" |
-  tr a-f A-F)
+variant=$(printf '%x' $(((0x${h:16:1} & 3) | 8)))
+package_code=$(printf '%s-%s-5%s-%s%s-%s' "${h:0:8}" "${h:8:4}" "${h:13:3}" "$variant" "${h:17:3}" "${h:20:12}" | tr a-f A-F)
 msibuild "$base.msi.part" -s "Quillomarent Screen Saver" Vantorix "x64;2057" "{$package_code}"
 mv "$base.msi.part" "$base.msi"

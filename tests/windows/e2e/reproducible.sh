@@ -51,7 +51,11 @@ same_bytes "the saver in the MSI" "$scr" "$(find "$work/files1" -name Quillomare
 
 # Neither build's folders, nor a link time, in the program itself.
 for folder in "$src" "$build" "$(dirname "$again")"; do
-  if grep -q -aF "$folder" "$scr"; then fail "Quillomarent.scr names $folder"; else pass "Quillomarent.scr does not name $folder"; fi
+  if grep -q -aF "$folder" "$scr"; then
+    fail "Quillomarent.scr names $folder"
+  else
+    pass "Quillomarent.scr does not name $folder"
+  fi
 done
 stamp=$(x86_64-w64-mingw32-objdump -p "$scr" | awk '$1 == "Time/Date" {$1 = ""; print}')
 if TZ=UTC LC_ALL=C x86_64-w64-mingw32-objdump -p "$scr" | grep -q '^Time/Date.*Jan  1 00:00:00 1970'; then

@@ -12,7 +12,8 @@ tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/tree" -
 
 # build VERSION_OVERRIDE OUT: the preset's settings, without the tests.
 build() {
-  cmake --preset windows -S "$work/tree" -DBUILD_TESTING=OFF "-DQUILLO_VERSION_OVERRIDE=$1" >"$work/configure.log" 2>&1 ||
+  cmake --preset windows -S "$work/tree" -DBUILD_TESTING=OFF "-DQUILLO_VERSION_OVERRIDE=$1" \
+    >"$work/configure.log" 2>&1 ||
     { tail -n 30 "$work/configure.log"; exit 1; }
   cmake --build "$work/tree/build/windows" -j 4 --target quillo_packages >"$work/build.log" 2>&1 ||
     { tail -n 30 "$work/build.log"; exit 1; }
