@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows run render test test-native test-windows bench clean
+.PHONY: all deps build native windows run render test test-native test-windows bench package package-windows clean
 
 all: build
 
@@ -48,6 +48,19 @@ test-windows:
 # Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
 bench: build
 	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
+
+# The release in build/dist/: the Windows MSI and zip, then SHA256SUMS over every file
+# there (other packages land there too), sorted by name.
+DIST := build/dist
+package-windows: windows
+	mkdir -p $(DIST)
+	rm -f $(DIST)/Quillomarent-*-x64.msi $(DIST)/Quillomarent-*-x64.zip
+	cp build/windows/dist/Quillomarent-*-x64.msi build/windows/dist/Quillomarent-*-x64.zip $(DIST)/
+
+package: package-windows
+	cd $(DIST) && files=$$(find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) && \
+	  test -n "$$files" && sha256sum $$files >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS
+	@echo "the release, with its checksums: $(DIST)/"; ls -l $(DIST)
 
 clean:
 	rm -rf build

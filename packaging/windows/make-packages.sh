@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# make-packages.sh OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE
+# Writes OUT_DIR/Quillomarent-VERSION-x64.msi and .zip, removing the packages of other
+# versions there. The same inputs give the same bytes in any folder at any time: fixed
+# file dates and order, and a package code taken from the contents.
+set -euo pipefail
+[ $# -eq 8 ] || { echo "usage: $0 OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE" >&2; exit 2; }
+out=$1 version=$2 product_code=$3 scr=$4 icon=$5 wxs=$6 readme=$7 licence=$8
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+base="$out/Quillomarent-$version-x64"
+stage=$(mktemp -d "${TMPDIR:-/tmp}/quillo-package.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+
+cp "$scr" "$stage/Quillomarent.scr"
+cp "$icon" "$stage/Quillomarent.ico"
+# Notepad's line ends, for the texts a Windows user opens.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$readme" >"$stage/README.txt"
+sed -e 's/$/\r/' "$licence" >"$stage/LICENSE.txt"
+chmod 644 "$stage"/*
+# The zip's entries and the MSI's cabinet carry each file's date: one fixed date for all,
+# the earliest a zip can hold, read in UTC.
+export TZ=UTC
+touch -t 198001010000 "$stage"/*
+
+find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent-*-x64.zip' \) -delete
+# -X: no owner ids or extra time stamps; the entries in the order named.
+(cd "$stage" && zip -X -q "$base.zip.part" Quillomarent.scr README.txt LICENSE.txt)
+mv "$base.zip.part" "$base.zip"
+
+# wixl takes the files' names relative to the folder it runs in, and stamps the summary's
+# dates from the clock: faketime gives it the files' date instead.
+(cd "$stage" && faketime '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
+  -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
+# It stamps a random package code too; one taken from everything that goes into the package
+# names the same package the same way every time (a UUID of version 5's form).
+h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$stage/Quillomarent.scr" "$stage/Quillomarent.ico" |
+  sha256sum | cut -c1-32)
+variant=$(printf '%x' $(((0x${h:16:1} & 3) | 8)))
+package_code=$(printf '%s-%s-5%s-%s%s-%s' "${h:0:8}" "${h:8:4}" "${h:13:3}" "$variant" "${h:17:3}" "${h:20:12}" | tr a-f A-F)
+msibuild "$base.msi.part" -s "Quillomarent Screen Saver" Vantorix "x64;2057" "{$package_code}"
+mv "$base.msi.part" "$base.msi"

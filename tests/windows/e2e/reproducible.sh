@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# reproducible.sh SOURCE_DIR BUILD_DIR AGAIN_DIR
+# The saver and its packages from BUILD_DIR against the second build's in AGAIN_DIR (see
+# second_build.sh): the same .scr and zip bytes, MSIs whose tables, streams and files are
+# the same and, with wixl's clock and package code fixed, the same MSI bytes. The shipped
+# .scr names neither folder and carries no link time.
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR AGAIN_DIR" >&2; exit 2; }
+src=$(realpath "$1") build=$(realpath "$2") again=$(realpath "$3")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok:   $*"; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+scr=$build/bin/Quillomarent.scr
+msi=$(ls "$build"/dist/Quillomarent-*-x64.msi)
+zip=$(ls "$build"/dist/Quillomarent-*-x64.zip)
+[ -f "$scr" ] && [ -f "$msi" ] && [ -f "$zip" ] || { echo "FAIL: no saver, MSI or zip in $build"; exit 1; }
+
+# same_bytes WHAT A B: on a difference, how many bytes and the first few.
+same_bytes() {
+  local n
+  if cmp -s "$2" "$3"; then pass "$1: the same bytes"; return; fi
+  n=$(cmp -l "$2" "$3" 2>&1 | wc -l)
+  fail "$1: $n bytes differ; the first (offset, octal bytes):"
+  cmp -l "$2" "$3" 2>&1 | head -n 5
+}
+# same_tree WHAT A B: the same files with the same contents.
+same_tree() {
+  if diff -r "$2" "$3" >"$work/diff" 2>&1; then pass "$1: the same"; else fail "$1 differ:"; head -n 20 "$work/diff"; fi
+}
+
+same_bytes Quillomarent.scr "$scr" "$again/Quillomarent.scr"
+same_bytes "$(basename "$zip")" "$zip" "$again/$(basename "$zip")"
+for n in 1 2; do
+  from=$([ $n -eq 1 ] && echo "$msi" || echo "$again/$(basename "$msi")")
+  mkdir -p "$work/tables$n" "$work/streams$n" "$work/files$n"
+  # msidump writes a table's binary fields into the current folder.
+  (cd "$work/tables$n" && msidump -d . -t "$from" >/dev/null) || fail "msidump -t $from"
+  (cd "$work/streams$n" && msidump -s "$from" >/dev/null) || fail "msidump -s $from"
+  msiextract -C "$work/files$n" "$from" >/dev/null || fail "msiextract $from"
+done
+same_tree "the MSIs' tables (msidump -t)" "$work/tables1" "$work/tables2"
+same_tree "the MSIs' streams (msidump -s)" "$work/streams1" "$work/streams2"
+same_tree "the MSIs' files (msiextract)" "$work/files1" "$work/files2"
+same_bytes "$(basename "$msi")" "$msi" "$again/$(basename "$msi")"
+unzip -q "$zip" -d "$work/zip"
+same_bytes "the saver in the zip" "$scr" "$work/zip/Quillomarent.scr"
+same_bytes "the saver in the MSI" "$scr" "$(find "$work/files1" -name Quillomarent.scr | head -n1)"
+
+# Neither build's folders, nor a link time, in the program itself.
+for folder in "$src" "$build" "$(dirname "$again")"; do
+  if grep -q -aF "$folder" "$scr"; then
+    fail "Quillomarent.scr names $folder"
+  else
+    pass "Quillomarent.scr does not name $folder"
+  fi
+done
+stamp=$(x86_64-w64-mingw32-objdump -p "$scr" | awk '$1 == "Time/Date" {$1 = ""; print}')
+if TZ=UTC LC_ALL=C x86_64-w64-mingw32-objdump -p "$scr" | grep -q '^Time/Date.*Jan  1 00:00:00 1970'; then
+  pass "no link time (PE time stamp 0)"
+else
+  fail "a link time in the PE header:$stamp"
+fi
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $((failures == 0 ? 0 : 1))
