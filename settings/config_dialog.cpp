@@ -51,10 +51,12 @@ void ScaleStrip(HWND dialog) {
   Dialog.ScaledStrip = scaled;
 }
 
-// A static never deletes a bitmap it was given.
+// A static never deletes a bitmap it was given; what it hands back is a copy of its
+// own only when the bitmap had alpha, and then that is the caller's too.
 void ReleaseScaledStrip() {
   if (Dialog.ScaledStrip != nullptr) {
-    SendMessageA(Dialog.Strip, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    HBITMAP returned = HBITMAP(SendMessageA(Dialog.Strip, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (returned != nullptr && returned != Dialog.ScaledStrip) DeleteObject(returned);
     DeleteObject(Dialog.ScaledStrip);
   }
   Dialog = ConfigDialogModule{};
