@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows run render test test-native test-windows bench package package-windows clean
+.PHONY: all deps build native windows asan run render test test-native test-asan test-windows bench package package-windows clean
 
 all: build
 
@@ -20,6 +20,12 @@ windows: deps
 
 build: native windows
 
+# The native tree again under AddressSanitizer and UndefinedBehaviorSanitizer (floating
+# division by zero included), for `make test`.
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
 # The saver under Wine: on this DISPLAY (any key ends it), or without one on a private
 # Xvfb for a few seconds with a picture saved. MODE=config and MODE=preview for the
 # dialog and the preview.
@@ -33,11 +39,16 @@ render: native
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
 
-test: build
-	$(MAKE) --no-print-directory test-native test-windows
+test: build asan
+	$(MAKE) --no-print-directory test-native test-asan test-windows
 
 test-native:
 	ctest --preset native -j $(JOBS)
+
+# Any sanitizer report fails its test; Mesa's own leaks are suppressed
+# (tests/native/mesa-leaks.supp).
+test-asan:
+	ctest --preset asan -j $(JOBS)
 
 # Windows tests run one at a time: they share one registry and one X display. A test
 # that fails is run once more before it counts: under Wine, X input and focus can lag

@@ -89,6 +89,16 @@ void ApplyDismissalRule(HWND window, UINT message, WPARAM wParam) {
   }
 }
 
+// A shown full-screen saver, or null. Any program can hold a hidden window of this class
+// and title; that is no saver, and must not keep this one (and its password) from
+// starting.
+HWND RunningSaver() {
+  for (HWND found = FindWindowExA(nullptr, nullptr, ClassName, FullScreenTitle); found != nullptr;
+       found = FindWindowExA(nullptr, found, ClassName, FullScreenTitle))
+    if (IsWindowVisible(found)) return found;
+  return nullptr;
+}
+
 WindowShape PreviewShape(HWND parent) {
   RECT client = {0, 0, 0, 0};
   GetClientRect(parent, &client);
@@ -121,8 +131,8 @@ int RunSaver(HWND parent) {
     HDC screen = GetDC(nullptr);
     GetClipBox(screen, &clip);
     ReleaseDC(nullptr, screen);
-    HWND running = FindWindowA(ClassName, FullScreenTitle);
-    if (running != nullptr && IsWindow(running)) {
+    HWND running = RunningSaver();
+    if (running != nullptr) {
       SetForegroundWindow(running);
       return 0;
     }

@@ -7,7 +7,8 @@ extern bool PreviewMode;     // the saver window is a preview child; never clear
 extern POINT LastCursorPos;  // reference of the mouse-move rule, in screen pixels
 
 // Runs the saver: full screen when `parent` is null, else a preview filling `parent`.
-// Returns the quit code (0); 0 when another full-screen saver was raised instead;
+// Returns the quit code (0); 0 when another full-screen saver, shown, was raised instead
+// (a hidden window of its class and title does not count);
 // -1 when the class or the window cannot be made (nothing ran).
 int RunSaver(HWND parent);
 // The class's procedure: input method, cursor, preview help, dropped system commands,

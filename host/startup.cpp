@@ -46,6 +46,14 @@ LONG WINAPI FaultGuard(EXCEPTION_POINTERS* pointers) {
   return answer;
 }
 
+// The display settings pass a window of their own; the desktop and a saver window are
+// none (CanHostPreview).
+bool UsablePreviewParent(HWND parent) {
+  char className[256] = "";
+  const bool named = IsWindow(parent) && GetClassNameA(parent, className, sizeof className) > 0;
+  return CanHostPreview(named ? className : nullptr);
+}
+
 int RunMode(const char* tail) {
   const CommandChoice choice = ChooseMode(tail);
   switch (choice.Mode) {
@@ -54,7 +62,7 @@ int RunMode(const char* tail) {
     case CommandMode::FullScreen:
       return RunSaver(nullptr);
     case CommandMode::Preview:
-      if (choice.Handle == 0 || !IsWindow(WindowFromNumber(choice.Handle))) return -1;
+      if (choice.Handle == 0 || !UsablePreviewParent(WindowFromNumber(choice.Handle))) return -1;
       return RunSaver(WindowFromNumber(choice.Handle));
     case CommandMode::Config:
       return ShowConfigDialog(OwnerOrForeground(choice.Handle));

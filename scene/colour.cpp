@@ -36,7 +36,11 @@ void SetBaseColour(int32_t a) {
 
 void CycleColour() {
   const double phase = double(Settings.ChangeRate) * FrameCounter * TwoPi;
-  for (int ch = 0; ch < 3; ++ch)
-    SceneState.CycledColour[ch] = float(
-        std::sin(phase / (double(SceneState.PeriodFactors[ch]) * 10000.0)) + double(SceneState.BaseColour[ch]));
+  for (int ch = 0; ch < 3; ++ch) {
+    // A factor of 0 (the process-start draws have not run) gives no period: the
+    // channel stays at its base instead of taking sin(x / 0).
+    const double period = double(SceneState.PeriodFactors[ch]) * 10000.0;
+    const double wave = period != 0.0 ? std::sin(phase / period) : 0.0;
+    SceneState.CycledColour[ch] = float(wave + double(SceneState.BaseColour[ch]));
+  }
 }

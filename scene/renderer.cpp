@@ -33,7 +33,7 @@ void LoadGlowTexture() {
 // (SceneCoverage): below 4 the step would be 0, above 90 the polar index negative.
 void ShellPatch(float coverage) {
   const double c = coverage;
-  const float k = float(0.5 / c);  // infinite at 0, but then no corner is emitted
+  const float k = c != 0.0 ? float(0.5 / c) : 0.0f;  // at 0 no corner is emitted
   const int theta0 = int(90.0 - c);
   const int psi0 = int(360.0 - c);
   const int span = int(2.0 * c);

@@ -24,3 +24,8 @@ float CoverageFromPosition(int32_t position) { return float((int64_t(position) +
 float ChangeRateFromPosition(int32_t position) { return float(position); }
 
 int32_t SpawnPointsFromPosition(int32_t position) { return int32_t((13 - int64_t(position)) * 3); }
+
+int32_t StripLengthAtDpi(int32_t pixels, int32_t dpi) {
+  if (dpi <= 0) return pixels;
+  return int32_t((int64_t(pixels) * dpi + 48) / 96);
+}

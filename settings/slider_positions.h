@@ -1,5 +1,6 @@
 // How the configuration dialog's four sliders and the four settings map onto each
-// other. Portable, so both directions are tested without a dialog.
+// other, and the size of the colour strip under the MainColour slider at the display's
+// scale. Portable, so both are tested without a dialog.
 #pragma once
 #include <cstdint>
 
@@ -27,3 +28,9 @@ int32_t MainColourFromPosition(int32_t position);   // the position itself, 0..2
 float CoverageFromPosition(int32_t position);       // (position + 1) * 4: 4..44
 float ChangeRateFromPosition(int32_t position);     // the position: 0..10
 int32_t SpawnPointsFromPosition(int32_t position);  // (13 - position) * 3: 33 at 2 down to 3 at 12
+
+// The dialog grows with the display's scale (dots per inch, 96 at 100 %), while a bitmap
+// keeps its own pixels: a length of the colour strip at `dpi`, rounded to the nearest
+// pixel (halves up). 256 gives 384 at 144 (150 %) and 320 at 120; 0 or a negative dpi
+// leaves the length as it is.
+int32_t StripLengthAtDpi(int32_t pixels, int32_t dpi);

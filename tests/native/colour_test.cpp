@@ -85,4 +85,21 @@ TEST(Colour, CycleAddsOneSinePerChannel) {
   Settings.ChangeRate = 5.0f;
 }
 
+// Before the process-start draws the factors are 0: such a channel has no period and
+// stays at its base, at frame 0 and later alike, while the others still cycle.
+TEST(Colour, AZeroFactorLeavesItsChannelAtTheBase) {
+  SetBaseColour(129);
+  Settings.ChangeRate = 5.0f;
+  SceneState.PeriodFactors[0] = 0.0f;
+  SceneState.PeriodFactors[1] = 0.0f;
+  SceneState.PeriodFactors[2] = 0.346649169921875f;
+  for (int32_t frame : {0, 2, 173}) {
+    FrameCounter = frame;
+    CycleColour();
+    EXPECT_EQ(SceneState.CycledColour[0], SceneState.BaseColour[0]) << "frame " << frame;
+    EXPECT_EQ(SceneState.CycledColour[1], SceneState.BaseColour[1]) << "frame " << frame;
+  }
+  EXPECT_NEAR(SceneState.CycledColour[2], 2.1, 1e-4) << "blue keeps its own period";
+}
+
 }  // namespace

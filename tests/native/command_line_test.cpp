@@ -237,4 +237,23 @@ TEST(CommandLine, WalkStepsWholeCharacters) {
   EXPECT_EQ(NextByte(end), end) << "the default step stays on the terminator";
 }
 
+// Which windows can hold a preview: any but the desktop and a saver window, whose class
+// names the platform matches in any case.
+TEST(CommandLine, PreviewParents) {
+  struct Case { const char* className; bool usable; } cases[] = {
+      {"#32770", true},
+      {"QuilloE2EHost", true},
+      {"WindowsScreenSaverClas", true},
+      {"WindowsScreenSaverClass2", true},
+      {"#327690", true},
+      {"WindowsScreenSaverClass", false},
+      {"windowsscreensaverclass", false},
+      {"WINDOWSSCREENSAVERCLASS", false},
+      {"#32769", false},  // the desktop
+      {nullptr, false},   // no window
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CanHostPreview(c.className), c.usable) << (c.className ? c.className : "(null)");
+}
+
 }  // namespace

@@ -108,4 +108,19 @@ TEST(SliderPositions, EveryPositionRoundTripsThroughItsSetting) {
   }
 }
 
+// The strip's 256 x 16 pixels at the display scales a user can pick, and the edges.
+TEST(SliderPositions, StripLengthFollowsTheDisplayScale) {
+  struct Case { int32_t pixels, dpi, scaled; } cases[] = {
+      {256, 96, 256}, {16, 96, 16},    // 100 %: the bitmap as it is
+      {256, 120, 320}, {16, 120, 20},  // 125 %
+      {256, 144, 384}, {16, 144, 24},  // 150 %
+      {256, 168, 448}, {16, 168, 28},  // 175 %
+      {256, 192, 512}, {16, 192, 32},  // 200 %
+      {16, 100, 17}, {16, 99, 17},     // 16.67 and 16.5 round up,
+      {16, 98, 16},                    // 16.33 down
+      {256, 0, 256}, {256, -96, 256},  // no scale known
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripLengthAtDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
+}
+
 }  // namespace

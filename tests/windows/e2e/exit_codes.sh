@@ -5,9 +5,12 @@
 # inside the tail arrive as they would from the platform.
 . "$(dirname "$0")/lib.sh"
 
-# A real window for the rows whose handle must name one.
+# A real window for the rows whose handle must name one, and windows that cannot hold a
+# preview: the desktop, and a window of the saver's class as any program could make one.
 start_host host 40 40 64 48
-[ -n "$host" ] || { fail "the test host window did not start"; exit; }
+start_host saverlike --saver 120 40 64 48
+desktop=$(field "$(probe desktop)" hwnd)
+[ -n "$host" ] && [ -n "$saverlike" ] && [ -n "$desktop" ] || { fail "the test windows did not start"; exit; }
 
 # run_rows FAMILY ROW...: each row is "tail|expected exit code"; <TAB> stands for a tab.
 run_rows() {
@@ -21,11 +24,14 @@ run_rows() {
   done
 }
 
-# 999 names no window; the preview takes no colon and no tab before its handle.
+# 999 names no window; the preview takes no colon and no tab before its handle. The
+# desktop also answers to its handle's low 16 bits.
 run_rows "NT" \
   "/x|-1" "/?|-1" "1234|-1" "x|-1" "/<TAB>s|-1" \
   "/p|-1" "/p abc|-1" "/p 999|-1" "/p:$host|-1" "/p<TAB>$host|-1" \
+  "/p $desktop|-1" "/p $((desktop & 0xFFFF))|-1" "/p $saverlike|-1" \
   "/a|-1" "/a $host|-1"
+expect_eq "nothing was made in the saver-class window" "" "$(probe children "$saverlike")"
 
 # The 98 family for this one program only; the password change then runs and gives 0
 # whatever its dialog does.
@@ -40,5 +46,7 @@ wine_reg delete "$appdefaults" /f
 check "the 98 family setting is gone again" bash -c "! wine reg query '$appdefaults' >/dev/null 2>&1 </dev/null"
 run_rows "NT again" "/a|-1"
 
-probe close "$host" >/dev/null
-expect_eq "the host window closes" 0 "$(wait_exit host 5)"
+for name in host saverlike; do
+  probe close "${!name}" >/dev/null
+  expect_eq "the $name window closes" 0 "$(wait_exit "$name" 5)"
+done

@@ -99,3 +99,35 @@ if [ -n "$saver" ] && wait_drawn "$E2E_TMP/first.png"; then
 else
   fail "the first saver did not draw"
 fi
+
+# --- Only a shown saver counts as running. Any program can hold a window of the saver's
+# class and title: hidden, it does not keep the saver from starting; shown, it is raised
+# and the start exits with 0.
+start_host hidden --saver --hidden 0 0 64 48
+[ -n "$hidden" ] || fail "the hidden saver-class window did not start"
+start_saver past_hidden /s
+if [ -n "$saver" ]; then
+  check "the saver started beside the hidden window" test "$(field "$saver" hwnd)" != "$hidden"
+  wait_drawn "$E2E_TMP/past_hidden.png" || fail "no scene on the screen within 5 s beside the hidden window"
+  check "the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
+  xdotool key a
+  ends_by past_hidden "a key press beside the hidden window"
+fi
+[ -n "$hidden" ] && probe close "$hidden"
+expect_eq "the hidden window closes" 0 "$(wait_exit hidden 3)"
+
+start_host shown --saver 0 0 64 48
+start_host front 100 0 64 48
+if [ -n "$shown" ] && [ -n "$front" ]; then
+  expect_eq "another window has the foreground" "$front" "$(field "$(probe foreground)" hwnd)"
+  expect_eq "a start while a shown one exists exits with" "exit 0" \
+    "$(probe run --timeout 10000 "$SCR_WIN" "Quillomarent.scr /s" | tail -n1)"
+  expect_eq "the shown one is raised" "$shown" "$(field "$(probe foreground)" hwnd)"
+  expect_eq "no saver window beside it" "$shown" "$(windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+else
+  fail "the shown saver-class window or the front window did not start"
+fi
+for name in shown front; do
+  [ -n "${!name}" ] && probe close "${!name}"
+  expect_eq "the $name window closes" 0 "$(wait_exit "$name" 3)"
+done

@@ -118,14 +118,19 @@ wait_line() {
 }
 
 # A test host window at X Y W H, its handle in the variable NAME (empty when it did
-# not start): start_host NAME X Y W H. Not in $(...): the program would hold its pipe.
+# not start): start_host NAME [--saver [--hidden]] X Y W H (quillo-e2e-host's options).
+# Not in $(...): the program would hold its pipe.
 start_host() {
-  local name=$1
+  local name=$1 title="Quillomarent e2e host"
   shift
   start "$name" wine "$QUILLO_HOST" "$@"
   printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=' 10)" hwnd)"
+  case " $* " in
+    *" --hidden "*) return ;;  # never shown, never focused
+    *" --saver "*) title="Screen Saver" ;;
+  esac
   # Its late X focus would otherwise take the keyboard from a window shown after it.
-  wait_x_focus "Quillomarent e2e host" 3
+  wait_x_focus "$title" 3
 }
 
 # wait_x_focus TITLE SECONDS: until the X input focus is on a window of that title. Wine
@@ -173,6 +178,114 @@ wait_drawn() {
     passed "$end" && return 1
     sleep 0.1
   done
+}
+
+# strip_extent DIALOG IMAGE: where the colour strip of a configuration dialog lies under
+# the MainColour slider's track, on a screenshot of the screen: "FIRST LAST ORDERED", its
+# first and last lit column in thousandths of the track's width from the track's left
+# end (TBM_GETCHANNELRECT), and 1 when twelve samples across it run through the hues in
+# order, red to magenta (else 0). Nothing when the track or the strip is not found.
+strip_extent() {
+  local channel strip left right top bottom
+  channel=$(probe channel "$1" 1025 | sed -n 's/^channel=//p')
+  strip=$(probe children "$1" | grep -F 'style=0x5000100e' | head -n1)  # the SS_BITMAP static
+  [ -n "$channel" ] && [ -n "$strip" ] || return 1
+  IFS=, read -r left _ right _ <<<"$channel"
+  IFS=, read -r _ top _ bottom <<<"$(field "$strip" rect)"
+  # One row through the strip's middle, from 20 px before the track to 20 px after it.
+  convert "$2" -crop "$((right - left + 40))x1+$((left - 20))+$(((top + bottom) / 2))" +repage -depth 8 txt:- |
+    awk -v x0=$((left - 20)) -v left="$left" -v right="$right" '
+      function hue(r, g, b,   max, min) {
+        max = r > g ? (r > b ? r : b) : (g > b ? g : b)
+        min = r < g ? (r < b ? r : b) : (g < b ? g : b)
+        if (max == min) return -1
+        if (max == r) return (60 * (g - b) / (max - min) + 360) % 360
+        if (max == g) return 60 * (b - r) / (max - min) + 120
+        return 60 * (r - g) / (max - min) + 240
+      }
+      match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
+        split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
+        x = x0 + $1 + 0
+        R[x] = c[1]; G[x] = c[2]; B[x] = c[3]
+        max = c[1] > c[2] ? (c[1] > c[3] ? c[1] : c[3]) : (c[2] > c[3] ? c[2] : c[3])
+        min = c[1] < c[2] ? (c[1] < c[3] ? c[1] : c[3]) : (c[2] < c[3] ? c[2] : c[3])
+        # The strip is saturated at full brightness; the dialog and the track are grey.
+        if (max >= 200 && max - min >= 160) { if (first == "") first = x; last = x }
+      }
+      END {
+        if (first == "") exit 1
+        ordered = 1; previous = -360
+        for (k = 0; k < 12; k++) {
+          # Mean of five columns: the platform may merge two columns of a bitmap into one.
+          centre = int(first + (k + 0.5) * (last - first + 1) / 12); r = g = b = 0
+          for (x = centre - 2; x <= centre + 2; x++) { r += R[x]; g += G[x]; b += B[x] }
+          h = hue(r, g, b)
+          if (k == 0 && h > 300) h -= 360  # red may lean to either side of 0
+          if (h <= previous) ordered = 0
+          previous = h
+        }
+        width = right - left
+        printf "%d %d %d\n", int((first - left) * 1000 / width + 0.5), int((last + 1 - left) * 1000 / width + 0.5), ordered
+      }'
+}
+
+# dialog_strip WHAT FILE: opens the configuration dialog, writes where its colour strip
+# lies to FILE (strip_extent's "FIRST LAST ORDERED"), checks that its hues run in
+# order, and closes it with Cancel.
+dialog_strip() {
+  local line dialog extent
+  start strip_dialog probe run --timeout 20000 "$SCR_WIN" "Quillomarent.scr /c"
+  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  if [ -z "$line" ]; then
+    fail "$1: no dialog \"Quillomarent Screen Saver\""
+    return
+  fi
+  dialog=$(field "$line" hwnd)
+  sleep 0.5  # painted
+  shot "$E2E_TMP/strip_dialog.png"
+  extent=$(strip_extent "$dialog" "$E2E_TMP/strip_dialog.png")
+  echo "$extent" >"$2"
+  if [ -n "$extent" ]; then
+    pass "$1: the strip spans $(cut -d' ' -f1-2 <<<"$extent") thousandths of the slider's track"
+    expect_eq "$1: the strip's hues in order" 1 "$(cut -d' ' -f3 <<<"$extent")"
+  else
+    fail "$1: no track rectangle, or no lit strip on the screenshot"
+  fi
+  probe command "$dialog" 1012
+  expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout' 5)"
+}
+
+# nested_session NAME SCRIPT [VAR=VALUE...]: runs SCRIPT REPORT_DIR inside a nested
+# session of its own (tools/wine-session: its own prefix and Xvfb), with the variables
+# given. The script writes its prefix and Xvfb there; afterwards nothing of that session
+# may be left. The report folder is $E2E_TMP/NAME.
+nested_session() {
+  local name=$1 script=$2 report="$E2E_TMP/$1" status nested_prefix nested_xvfb left
+  shift 2
+  [ -x "${QUILLO_WINE_SESSION:-}" ] || { fail "QUILLO_WINE_SESSION does not name tools/wine-session"; return; }
+  mkdir -p "$report"
+  env "$@" "$QUILLO_WINE_SESSION" bash "$script" "$report" >"$report.log" 2>&1 </dev/null
+  status=$?
+  sed 's/^/  nested: /' "$report.log"
+  expect_eq "the nested session's checks" 0 "$status"
+
+  nested_prefix=$(cat "$report/prefix" 2>/dev/null)
+  nested_xvfb=$(cat "$report/xvfb" 2>/dev/null)
+  if [ -n "$nested_prefix" ] && [ -n "$nested_xvfb" ]; then
+    echo "$nested_prefix $nested_xvfb" >>"$E2E_STATE/nested-sessions"
+    check "the nested Xvfb ($nested_xvfb) has ended" bash -c "! kill -0 $nested_xvfb 2>/dev/null"
+    left=$(prefix_processes "$nested_prefix" 'wine|\.exe|\.scr' | tr '\n' ' ')
+    expect_eq "processes of the nested prefix left running" "" "$left"
+    check "the nested prefix is removed" test ! -e "$nested_prefix"
+  else
+    fail "the nested session did not report its prefix and Xvfb"
+  fi
+}
+# The first lines of a nested session's script: where nested_session finds its prefix
+# and Xvfb.
+report_nested_session() {
+  echo "$WINEPREFIX" >"$1/prefix"
+  echo "${QUILLO_XVFB_PID:-}" >"$1/xvfb"
 }
 
 # Live processes of a Wine prefix whose command line matches a pattern: PREFIX PATTERN.

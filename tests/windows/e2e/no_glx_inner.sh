@@ -3,8 +3,7 @@
 # the full-screen start shows one "Error" box with the pixel-format text, and once it is
 # closed the process exits with 0.
 . "$(dirname "$0")/lib.sh"
-echo "$WINEPREFIX" >"$1/prefix"
-echo "${QUILLO_XVFB_PID:-}" >"$1/xvfb"
+report_nested_session "$1"
 
 check "this X server has no GLX" bash -c '! xdpyinfo | grep -qx " *GLX"'
 start saver wine "$QUILLO_SCR" /s

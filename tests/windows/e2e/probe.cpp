@@ -16,6 +16,9 @@
 //   setpos HWND ID POS                          TBM_SETPOS on trackbar ID; prints "pos=N"
 //   getpos HWND ID                              prints "pos=N"
 //   load PATH                                   LoadLibraryA(PATH); exit 0 when it loaded
+//   channel HWND ID                             the track of trackbar ID (TBM_GETCHANNELRECT)
+//                                               in screen pixels: "channel=L,T,R,B"
+//   desktop                                     the desktop window
 //
 // Window lines are "key=value" pairs, handles in decimal as a command line takes them:
 //   hwnd=N class=C title="T" id=N owner=N parent=N style=0xS exstyle=0xE
@@ -167,8 +170,38 @@ int TrackbarPosition(HWND dialog, int id, bool set, long position) {
   return 0;
 }
 
+// TBM_GETCHANNELRECT answers through a pointer, which the platform does not carry to
+// another process: the rectangle is written in the dialog's own process and read from there.
+int ChannelRect(HWND dialog, int id) {
+  HWND trackbar = GetDlgItem(dialog, id);
+  DWORD processId = 0;
+  if (trackbar == nullptr || !GetWindowThreadProcessId(trackbar, &processId)) {
+    printf("no control %d\n", id);
+    return 1;
+  }
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return 1;
+  RECT rect = {};
+  bool read = false;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote != nullptr) {
+    DWORD_PTR answer = 0;
+    SIZE_T got = 0;
+    read = SendMessageTimeoutA(trackbar, TBM_GETCHANNELRECT, 0, LPARAM(remote), SMTO_ABORTIFHUNG, 2000, &answer) &&
+           ReadProcessMemory(process, remote, &rect, sizeof rect, &got) && got == sizeof rect;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  if (!read) return 1;
+  MapWindowPoints(trackbar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  printf("channel=%ld,%ld,%ld,%ld\n", rect.left, rect.top, rect.right, rect.bottom);
+  return 0;
+}
+
 int Usage() {
-  fprintf(stderr, "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|load ...\n");
+  fprintf(stderr,
+          "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|channel|"
+          "desktop|load ...\n");
   return UsageError;
 }
 
@@ -176,6 +209,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  // Rectangles in device pixels, as on a screenshot, also when the display is scaled.
+  SetProcessDPIAware();
   if (argc < 2) return Usage();
   const std::string verb = argv[1];
   const Options options = ReadOptions(argc, argv);
@@ -194,6 +229,8 @@ int main(int argc, char** argv) {
     return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))) ? 0 : 1;
   }
   if (verb == "setpos" && left == 3) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), true, atol(rest[2]));
+  if (verb == "channel" && left == 2) return ChannelRect(HandleFromText(rest[0]), atoi(rest[1]));
+  if (verb == "desktop" && left == 0) return Describe(GetDesktopWindow()), 0;
   if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
   if (verb == "load" && left == 1) return LoadLibraryA(rest[0]) != nullptr ? 0 : 1;
   return Usage();
