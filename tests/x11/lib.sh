@@ -56,17 +56,17 @@ whole_sphere() {
 # wait_still FILE WINDOW SECONDS: waits until two screenshots of WINDOW a moment apart
 # are equal (a --frames run holding its last frame) and not black; the last in FILE.
 wait_still() {
-  local end
+  local end next="${1%.png}.next.png"
   deadline "$3"
   end=$REPLY
   shot_window "$1" "$2"
   while :; do
     sleep 0.2
-    shot_window "$1.next" "$2"
-    if [ "$(changed_pixels "$1" "$1.next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
+    shot_window "$next" "$2"
+    if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
       return 0
     fi
-    mv "$1.next" "$1"
+    mv "$next" "$1"
     passed "$end" && return 1
   done
 }
@@ -101,3 +101,8 @@ x11_finish() {
 }
 trap x11_finish EXIT
 trap 'exit 130' INT TERM
+
+# The flags the hack's usage text names, one a line, sorted.
+usage_flags() {
+  "$QUILLO_HACK" --no-such-flag 2>&1 >/dev/null | grep -o -- '--[a-z][a-z-]*' | grep -vx -- --no-such-flag | sort -u
+}
