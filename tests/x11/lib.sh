@@ -39,7 +39,7 @@ hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
 shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }
 shot_window() { xwd -id "$2" -silent | convert xwd:- "$1"; }
 # The bounding box of what is drawn (any channel above 2 %) as "W H X Y".
-drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: | tr -d '+'; }
+drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
 # whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
 # tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
 whole_sphere() {
