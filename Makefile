@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows run render test test-native test-windows bench clean
+.PHONY: all deps build native windows run run-windows run-x11 render test test-native test-windows bench bench-x11 package-linux clean
 
 all: build
 
@@ -22,10 +22,16 @@ build: native windows
 
 # The saver under Wine: on this DISPLAY (any key ends it), or without one on a private
 # Xvfb for a few seconds with a picture saved. MODE=config and MODE=preview for the
-# dialog and the preview.
+# dialog and the preview. HOST=x11: the native XScreenSaver hack the same way.
 MODE ?= saver
-run: windows
+HOST ?= windows
+run: run-$(HOST)
+
+run-windows: windows
 	tests/windows/e2e/run_saver.sh $(MODE) $(WINDOWS_BIN)
+
+run-x11: native
+	tests/x11/run_hack.sh build/native/bin
 
 # The scene drawn offscreen by the native renderer, no Wine needed.
 render: native
@@ -48,6 +54,17 @@ test-windows:
 # Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
 bench: build
 	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
+
+# The Debian package of the XScreenSaver hack, into build/dist/.
+package-linux: native
+	rm -rf build/native/packages
+	cd build/native && cpack -G DEB -B $(CURDIR)/build/native/packages
+	mkdir -p build/dist
+	cp build/native/packages/quillomarent_*.deb build/dist/
+
+# The hack's frame cost at 1920 x 1080 beside the offscreen renderer's, and its CPU use.
+bench-x11: native
+	bench/x11/hack_bench.sh build/native/bin
 
 clean:
 	rm -rf build
