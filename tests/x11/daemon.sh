@@ -76,10 +76,11 @@ screen_ok() {
   # across; caps and patches only add to it, so nothing inside it is darker.
   core=$(( $3 / 20 ))
   read -r r g b <<<"$(min_rgb "$file" "${core}x$core+$(($2 / 2 - core / 2))+$(($3 / 2 - core / 2))")"
-  # The patches: the ring between the core and the shell's rim is mostly green.
-  read -r pr pg pb <<<"$(mean_rgb "$file" "$(($3 / 4))x$(($3 / 8))+$(($2 / 2 + $3 / 8))+$(($3 / 2 - $3 / 16))")"
-  echo "      core min $r $g $b, patch ring mean $pr $pg $pb" >"$E2E_TMP/why"
-  [ "$pg" -gt $((pr + 20)) ] && [ "$pg" -gt "$pb" ] && [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -ge 30 ]
+  # The patches: over the whole sphere green outweighs red and blue twice over (the
+  # shell's faint magenta, the cyan bolts and the caps add a little of both).
+  read -r pr pg pb <<<"$(mean_rgb "$file" "$(drawn_box "$file" | awk '{print $1 "x" $2 "+" $3 "+" $4}')")"
+  echo "      core min $r $g $b, sphere mean $pr $pg $pb" >"$E2E_TMP/why"
+  [ "$pg" -gt $((2 * pr)) ] && [ "$pg" -gt $((2 * pb)) ] && [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -ge 30 ]
 }
 for screen in "0 640 480" "1 480 360"; do
   read -r n w h <<<"$screen"
