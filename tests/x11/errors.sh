@@ -33,16 +33,15 @@ refused "an unknown XSCREENSAVER_WINDOW" "^quillomarent: window 0x7fffff0 does n
 refused "an XSCREENSAVER_WINDOW that is no id" "^quillomarent: XSCREENSAVER_WINDOW is not a window id: 'root'$" \
   env XSCREENSAVER_WINDOW=root "$QUILLO_HACK" --root
 
-coproc WIN { exec "$QUILLO_WINDOW" 200 150 --single-buffered; }
-on_exit "kill $WIN_PID 2>/dev/null"
-read -t 10 -r line <&"${WIN[0]}"
-if [ -n "${line:-}" ]; then
+open_window 200 150 --single-buffered
+if [ -n "$WIN_ID" ]; then
   refused "a window whose visual has only single-buffered GLX configs" \
-    "^quillomarent: no double-buffered GLX config for visual 0x[0-9a-f]* of window ${line#window=}$" \
-    "$QUILLO_HACK" --window-id "${line#window=}"
+    "^quillomarent: no double-buffered GLX config for visual 0x[0-9a-f]* of window $WIN_ID$" \
+    "$QUILLO_HACK" --window-id "$WIN_ID"
 else
   fail "the test window with a single-buffered visual did not open"
 fi
+close_window
 
 start_x -screen 0 320x240x24 -extension GLX
 refused "an X server without GLX" "^quillomarent: the X server has no GLX extension$" "$QUILLO_HACK" --root

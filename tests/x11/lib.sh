@@ -32,6 +32,30 @@ start_x() {
   export DISPLAY=":$(head -n1 "$fd_file")"
 }
 
+# open_window W H [--single-buffered]: a window of another process (quillo-x11-window)
+# as the coproc WIN, its id in WIN_ID (empty when it did not open). One at a time:
+# close_window ends it before the next. tell_window LINE: a command, and its answer.
+open_window() {
+  WIN_ID=""
+  coproc WIN { exec "$QUILLO_WINDOW" "$@"; }
+  WIN_KEEP=$WIN_PID
+  on_exit "kill $WIN_PID 2>/dev/null"
+  local line=""
+  read -t 10 -r line <&"${WIN[0]}"
+  WIN_ID=${line#window=}
+}
+tell_window() {
+  local reply=""
+  echo "$1" >&"${WIN[1]}"
+  read -t 10 -r reply <&"${WIN[0]}"
+  echo "$reply"
+}
+close_window() {
+  local fd=${WIN[1]:-}
+  [ -n "$fd" ] && exec {fd}>&-
+  wait "$WIN_KEEP" 2>/dev/null
+}
+
 # hack NAME ARGS...: the hack in the background as `start NAME` runs it.
 hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
 

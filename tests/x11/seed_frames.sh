@@ -18,13 +18,12 @@ for row in "${cases[@]}"; do
   read -r w h frames seed settings <<<"$row"
   n=$((n + 1))
   what="${w}x$h, $frames frames, seed $seed${settings:+, $settings}"
-  coproc WIN { exec "$QUILLO_WINDOW" "$w" "$h"; }
-  read -t 10 -r line <&"${WIN[0]}"
+  open_window "$w" "$h"
   # shellcheck disable=SC2086
-  hack "run$n" --window-id "${line#window=}" --delay 0 --seed "$seed" --frames "$frames" $settings
+  hack "run$n" --window-id "$WIN_ID" --delay 0 --seed "$seed" --frames "$frames" $settings
   # shellcheck disable=SC2086
   "$QUILLO_RENDER" --width "$w" --height "$h" --frames "$frames" --seed "$seed" $settings --out "$E2E_TMP/render$n.png"
-  if wait_still "$E2E_TMP/hack$n.png" "${line#window=}" 10; then
+  if wait_still "$E2E_TMP/hack$n.png" "$WIN_ID" 10; then
     a="$E2E_TMP/a.png" b="$E2E_TMP/b.png"
     convert "$E2E_TMP/hack$n.png" -alpha off "$a"
     convert "$E2E_TMP/render$n.png" -alpha off "$b"
@@ -41,6 +40,5 @@ for row in "${cases[@]}"; do
   fi
   kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
   expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
-  exec {WIN[1]}>&-
-  wait "$WIN_PID" 2>/dev/null
+  close_window
 done

@@ -17,21 +17,6 @@ wait_sphere() {
   done
 }
 
-# A window of another process; its id in WIN_ID. Its input and output are the coproc's.
-open_window() {
-  coproc WIN { exec "$QUILLO_WINDOW" "$@"; }
-  on_exit "kill $WIN_PID 2>/dev/null"
-  local line=""
-  read -t 10 -r line <&"${WIN[0]}"
-  WIN_ID=${line#window=}
-}
-tell_window() {
-  local reply=""
-  echo "$1" >&"${WIN[1]}"
-  read -t 10 -r reply <&"${WIN[0]}"
-  echo "$reply"
-}
-
 open_window 320 240
 hack given --window-id "$WIN_ID"
 check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240 10
@@ -39,7 +24,7 @@ expect_eq "the window grows" "resized 480 360" "$(tell_window 'resize 480 360')"
 check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360 5
 expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
 expect_eq "exit code once the window is gone" 0 "$(wait_exit given 3)"
-exec {WIN[1]}>&-
+close_window
 
 for signal in TERM INT; do
   open_window 200 150
@@ -50,7 +35,7 @@ for signal in TERM INT; do
   else
     fail "SIG$signal: the run never drew"
   fi
-  exec {WIN[1]}>&-
+  close_window
 done
 
 for key in Escape q; do

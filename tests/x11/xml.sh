@@ -39,19 +39,17 @@ for row in "${sliders[@]}"; do
   for value in "$low" "$high" "$default"; do
     runs=$((runs + 1))
     # A fresh window each time, handed over as the daemon hands over its own.
-    coproc WIN { exec "$QUILLO_WINDOW" 160 120; }
-    read -t 10 -r line <&"${WIN[0]}"
-    XSCREENSAVER_WINDOW=${line#window=} hack "run$runs" --root "$flag" "$value" --fps
+    open_window 160 120
+    XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
     deadline 10
     end=$REPLY
-    until shot_window "$E2E_TMP/run.png" "${line#window=}" && [ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ]; do
+    until shot_window "$E2E_TMP/run.png" "$WIN_ID" && [ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ]; do
       passed "$end" && break
       sleep 0.1
     done
     kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
     expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" \
       "$([ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ] && echo drawn || echo blank) $(wait_exit "run$runs" 2)"
-    exec {WIN[1]}>&-
-    wait "$WIN_PID" 2>/dev/null
+    close_window
   done
 done
