@@ -45,8 +45,17 @@ CONF
 
 start_x -screen 0 640x480x24 -screen 1 480x360x24
 start daemon "${as_user[@]}" env DISPLAY="$DISPLAY" HOME="$home" xscreensaver --no-splash
-# The daemon's own processes are ended at exit too (it may fork its graphics helper).
-on_exit "pkill -KILL -f -- 'xscreensaver.*--no-splash' -P \$(cat $E2E_TMP/daemon.pid 2>/dev/null || echo 0) 2>/dev/null"
+# The processes under the daemon's runuser (the daemon, its graphics helper, hacks).
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
+# Whatever is left of them is ended at exit, by process id.
+on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
 deadline 15
 end=$REPLY
 until xscreensaver-command -time >/dev/null 2>&1; do
@@ -104,5 +113,9 @@ until [ -z "$(hack_pids)" ]; do
 done
 expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
 
+tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1
 expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon 5)"
+left=""
+for p in $tree; do kill -0 "$p" 2>/dev/null && left+="$p "; done
+expect_eq "processes of the daemon's run left (of: $tree)" "" "$left"
