@@ -6,6 +6,8 @@
 //   quillo-x11-window W H [--single-buffered]
 // --single-buffered gives the window a visual whose GLX configs are all single-buffered
 // (exit 3 when the screen has none).
+//   quillo-x11-window --close ID
+// sends window ID the window manager's close request (WM_DELETE_WINDOW) and exits.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,9 +48,29 @@ bool SingleBufferedVisual(Display* dpy, int screen, XVisualInfo* found) {
   if (configs != nullptr) XFree(configs);
   return false;
 }
+
+// What a window manager sends when the user closes a window that takes part in
+// WM_DELETE_WINDOW.
+int SendClose(Display* dpy, const char* id) {
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(id, nullptr, 0);
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(dpy, e.xclient.window, False, NoEventMask, &e);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return sent ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--close") == 0) {
+    Display* dpy = XOpenDisplay(nullptr);
+    return dpy == nullptr ? 1 : SendClose(dpy, argv[2]);
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: quillo-x11-window W H [--single-buffered]\n");
     return 2;

@@ -2,7 +2,7 @@
 # The hack on windows it is given and on its own: it draws a whole sphere in a window of
 # another process, fills that window again after a resize and exits 0 once the window is
 # destroyed; SIGTERM and SIGINT end it with 0; its own window is 1280 x 720, titled
-# "Quillomarent", and Escape or q ends it.
+# "Quillomarent", and Escape, q or the window manager's close ends it.
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 1280x800x24
 
@@ -38,7 +38,7 @@ for signal in TERM INT; do
   close_window
 done
 
-for key in Escape q; do
+for key in Escape q close; do
   hack "own$key" --window
   own=$(xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
   if [ -z "$own" ]; then
@@ -48,6 +48,10 @@ for key in Escape q; do
   expect_eq "--window: its own window's size" "1280x720" \
     "$(xwininfo -id "$own" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
   check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720 10
-  xdotool windowfocus --sync "$own" key "$key"
+  if [ "$key" == close ]; then
+    "$QUILLO_WINDOW" --close "$own"
+  else
+    xdotool windowfocus --sync "$own" key "$key"
+  fi
   expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key" 2)"
 done
