@@ -1,26 +1,17 @@
 #!/usr/bin/env bash
 # hack_bench.sh BIN_DIR (`make bench-x11`): the hack on the root window of a private
-# 1920 x 1080 Xvfb. Prints its frame cost with --delay 0 beside renderer_bench's
-# offscreen DrawFrame at the same size, its CPU use (cores busy) with the default
-# --delay and with --delay 0, and its resident memory early and late in a run.
+# 1920 x 1080 Xvfb (tools/xvfb-session). Prints its frame cost with --delay 0 beside
+# renderer_bench's offscreen DrawFrame at the same size, its CPU use (cores busy) with
+# the default --delay and with --delay 0, and its resident memory early and late in a
+# run.
 # A benchmark, not a test: the figures depend on the machine and its load.
 set -u
 bin=$(cd "${1:-build/native/bin}" && pwd) || exit 1
 hack="$bin/quillomarent"
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillo-bench.XXXXXX")
-xvfb_pid="" hack_pid=""
-teardown() {
-  [ -n "$hack_pid" ] && kill "$hack_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap teardown EXIT
-trap 'exit 130' INT TERM
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+here=$(cd "$(dirname "$0")" && pwd)
+[ -n "${QUILLO_BENCH_INSIDE:-}" ] || QUILLO_BENCH_INSIDE=1 exec "$here/../../tools/xvfb-session" 1920x1080x24 "$0" "$@"
+hack_pid=""
+trap '[ -n "$hack_pid" ] && kill "$hack_pid" 2>/dev/null' EXIT
 hz=$(getconf CLK_TCK)
 
 # CPU time of a process in clock ticks (user + system, all threads).
