@@ -1,6 +1,7 @@
 // Where the hack draws: the X display, the target window (its own, XScreenSaver's, the
 // root window or one named by id) and the GLX context made current on it. Every step
-// that can fail reports one line naming it; nothing here exits the process.
+// that can fail reports one line naming it; nothing here exits the process except a
+// lost connection to the X server (exit 1, one line).
 #pragma once
 #include <signal.h>
 
