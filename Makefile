@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows asan run render test test-native test-asan test-windows bench package package-windows clean
+.PHONY: all deps build native windows asan run run-windows run-x11 render test test-native test-asan test-windows bench bench-x11 package package-windows package-linux clean
 
 all: build
 
@@ -28,10 +28,16 @@ asan: deps
 
 # The saver under Wine: on this DISPLAY (any key ends it), or without one on a private
 # Xvfb for a few seconds with a picture saved. MODE=config and MODE=preview for the
-# dialog and the preview.
+# dialog and the preview. HOST=x11: the native XScreenSaver hack the same way.
 MODE ?= saver
-run: windows
+HOST ?= windows
+run: run-$(HOST)
+
+run-windows: windows
 	tests/windows/e2e/run_saver.sh $(MODE) $(WINDOWS_BIN)
+
+run-x11: native
+	tests/x11/run_hack.sh build/native/bin
 
 # The scene drawn offscreen by the native renderer, no Wine needed.
 render: native
@@ -60,15 +66,26 @@ test-windows:
 bench: build
 	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
 
-# The release in build/dist/: the Windows MSI and zip, then SHA256SUMS over every file
-# there (other packages land there too), sorted by name.
+# The Debian package of the XScreenSaver hack, into build/dist/.
+package-linux: native
+	rm -rf build/native/packages
+	cd build/native && cpack -G DEB -B $(CURDIR)/build/native/packages
+	mkdir -p build/dist
+	cp build/native/packages/quillomarent_*.deb build/dist/
+
+# The hack's frame cost at 1920 x 1080 beside the offscreen renderer's, and its CPU use.
+bench-x11: native
+	bench/x11/hack_bench.sh build/native/bin
+
+# The release in build/dist/: the Windows MSI and zip, the Debian package of the hack,
+# then SHA256SUMS over every file there, sorted by name.
 DIST := build/dist
 package-windows: windows
 	mkdir -p $(DIST)
 	rm -f $(DIST)/Quillomarent-*-x64.msi $(DIST)/Quillomarent-*-x64.zip
 	cp build/windows/dist/Quillomarent-*-x64.msi build/windows/dist/Quillomarent-*-x64.zip $(DIST)/
 
-package: package-windows
+package: package-windows package-linux
 	cd $(DIST) && files=$$(find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) && \
 	  test -n "$$files" && sha256sum $$files >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS
 	@echo "the release, with its checksums: $(DIST)/"; ls -l $(DIST)

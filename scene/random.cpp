@@ -1,5 +1,7 @@
 #include "scene/random.h"
 
+#include <cmath>
+
 namespace {
 struct RandomModule {
   uint32_t State = 1;  // generator state; 1 at process start, as the platform's rand()
@@ -19,3 +21,8 @@ double Random01() { return RandomDraw() / 32768.0; }
 void SeedRandom(uint32_t state) { Source.State = state; }
 
 uint32_t RandomState() { return Source.State; }
+
+void ReseedFromSeconds(uint32_t seconds) {
+  SeedRandom(seconds);
+  SeedRandom(uint32_t(std::trunc(Random01() * 10000000.0)));
+}

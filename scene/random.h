@@ -10,6 +10,10 @@ int RandomDraw();
 double Random01();
 // Sets the generator state; the state before any seed is 1.
 void SeedRandom(uint32_t state);
+// The scene window's reseed from the calendar time in whole seconds: the state set to
+// `seconds`, then to one draw from it scaled to a whole number below 10000000. Two
+// reseeds within one second therefore leave the same state.
+void ReseedFromSeconds(uint32_t seconds);
 // The generator state, for printing and for counting draws in tests.
 uint32_t RandomState();
 // The state that `state` reaches after one draw (pure; no effect on the source).

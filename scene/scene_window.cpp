@@ -1,6 +1,5 @@
 #include "scene/scene_window.h"
 
-#include <cmath>
 #include <ctime>
 
 #include "host/saver_window.h"
@@ -77,8 +76,7 @@ LRESULT OnPaint(HWND window) {
 
 LRESULT OnEraseBackground() {
   // Seconds since 1970, so two requests within one second leave the same state.
-  SeedRandom(uint32_t(std::time(nullptr)));
-  SeedRandom(uint32_t(std::trunc(Random01() * 10000000.0)));
+  ReseedFromSeconds(uint32_t(std::time(nullptr)));
   return 0;  // nothing erased
 }
 

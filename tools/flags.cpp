@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#include "scene/colour.h"
+#include "settings/settings.h"
 
 bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out) {
   if (text == nullptr || *text == '\0') return false;
@@ -25,4 +29,26 @@ bool ParseFinite(const char* text, double* out) {
   if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
   *out = value;
   return true;
+}
+
+SettingFlags DefaultSettingFlags() {
+  return SettingFlags{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
+}
+
+bool ParseSettingFlag(const char* flag, const char* value, SettingFlags* flags, bool* ok) {
+  if (std::strcmp(flag, "--main-colour") == 0) *ok = ParseInteger(value, INT32_MIN, INT32_MAX, &flags->MainColour);
+  else if (std::strcmp(flag, "--spawn-points") == 0) *ok = ParseInteger(value, INT32_MIN, INT32_MAX, &flags->SpawnPoints);
+  else if (std::strcmp(flag, "--coverage") == 0) *ok = ParseFinite(value, &flags->Coverage);
+  else if (std::strcmp(flag, "--change-rate") == 0) *ok = ParseFinite(value, &flags->ChangeRate);
+  else return false;
+  return true;
+}
+
+void ApplySettingFlags(const SettingFlags& flags) {
+  UseDefaultSettings();
+  Settings.MainColour = int32_t(flags.MainColour);
+  SetBaseColour(Settings.MainColour);
+  Settings.Coverage = float(flags.Coverage);
+  Settings.ChangeRate = float(flags.ChangeRate);
+  Settings.SpawnPoints = int32_t(flags.SpawnPoints);
 }

@@ -7,3 +7,18 @@
 bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out);
 // Finite decimal number (strtod syntax), no trailing characters.
 bool ParseFinite(const char* text, double* out);
+
+// The four settings as flags give them; starts at the defaults of an empty store.
+struct SettingFlags {
+  int64_t MainColour;   // --main-colour, any signed 32-bit value
+  double Coverage;      // --coverage, any finite number
+  double ChangeRate;    // --change-rate, any finite number
+  int64_t SpawnPoints;  // --spawn-points, any signed 32-bit value
+};
+SettingFlags DefaultSettingFlags();
+// Whether `flag` is one of --main-colour, --coverage, --change-rate, --spawn-points;
+// if it is, *ok tells whether `value` (null when missing) parsed into *flags.
+bool ParseSettingFlag(const char* flag, const char* value, SettingFlags* flags, bool* ok);
+// The settings a load without a key leaves, then the flags' values in their place, with
+// BaseColour recomputed. Values the scene cannot take are bounded where it draws them.
+void ApplySettingFlags(const SettingFlags& flags);

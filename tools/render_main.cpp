@@ -12,7 +12,6 @@
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "settings/settings.h"
 #include "tools/flags.h"
 #include "tools/offscreen.h"
 #include "tools/png_file.h"
@@ -45,8 +44,7 @@ int Failure(const std::string& reason) {
 
 struct Options {
   int64_t Width = 1280, Height = 720, Frames = 120, Every = 0, Seed = 0;
-  int64_t MainColour = DefaultMainColour, SpawnPoints = DefaultSpawnPoints;
-  double Coverage = DefaultCoverage, ChangeRate = DefaultChangeRate;
+  SettingFlags Scene = DefaultSettingFlags();
   bool Seeded = false;
   const char* Out = nullptr;
   const char* OutDir = nullptr;
@@ -58,15 +56,12 @@ int ParseFlags(int argc, char** argv, Options* o) {
     const char* flag = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok;
-    if (std::strcmp(flag, "--width") == 0) ok = ParseInteger(value, 1, 8192, &o->Width);
+    if (ParseSettingFlag(flag, value, &o->Scene, &ok)) {}
+    else if (std::strcmp(flag, "--width") == 0) ok = ParseInteger(value, 1, 8192, &o->Width);
     else if (std::strcmp(flag, "--height") == 0) ok = ParseInteger(value, 1, 8192, &o->Height);
     else if (std::strcmp(flag, "--frames") == 0) ok = ParseInteger(value, 1, INT32_MAX, &o->Frames);
     else if (std::strcmp(flag, "--every") == 0) ok = ParseInteger(value, 1, INT32_MAX, &o->Every);
     else if (std::strcmp(flag, "--seed") == 0) ok = o->Seeded = ParseInteger(value, 0, UINT32_MAX, &o->Seed);
-    else if (std::strcmp(flag, "--main-colour") == 0) ok = ParseInteger(value, INT32_MIN, INT32_MAX, &o->MainColour);
-    else if (std::strcmp(flag, "--spawn-points") == 0) ok = ParseInteger(value, INT32_MIN, INT32_MAX, &o->SpawnPoints);
-    else if (std::strcmp(flag, "--coverage") == 0) ok = ParseFinite(value, &o->Coverage);
-    else if (std::strcmp(flag, "--change-rate") == 0) ok = ParseFinite(value, &o->ChangeRate);
     else if (std::strcmp(flag, "--out") == 0) ok = (o->Out = value) != nullptr && *value != '\0';
     else if (std::strcmp(flag, "--out-dir") == 0) ok = (o->OutDir = value) != nullptr && *value != '\0';
     else return BadFlag("unknown flag", flag);
@@ -95,13 +90,7 @@ int main(int argc, char** argv) {
   Options o;
   if (int refused = ParseFlags(argc, argv, &o)) return refused;
 
-  // Settings as a load that finds no key leaves them, then the flags in their place.
-  UseDefaultSettings();
-  Settings.MainColour = int32_t(o.MainColour);
-  SetBaseColour(Settings.MainColour);
-  Settings.Coverage = float(o.Coverage);
-  Settings.ChangeRate = float(o.ChangeRate);
-  Settings.SpawnPoints = int32_t(o.SpawnPoints);
+  ApplySettingFlags(o.Scene);
 
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
     return Failure(std::string("cannot make ") + o.OutDir + ": " + std::strerror(errno));

@@ -35,6 +35,18 @@ TEST(RandomSource, FirstDrawsFromStateOne) {
   EXPECT_EQ(Random01(), 41 / 32768.0);
 }
 
+TEST(RandomSource, ReseedFromSecondsTakesOneScaledDraw) {
+  // From state 0 the first draw is 38: 38 / 32768 * 10^7 = 11596.68, truncated.
+  ReseedFromSeconds(0);
+  EXPECT_EQ(RandomState(), 11596u);
+  // Any draw gives a state below 10^7, and the same second the same state.
+  ReseedFromSeconds(1700000000);
+  const uint32_t once = RandomState();
+  EXPECT_LT(once, 10000000u);
+  ReseedFromSeconds(1700000000);
+  EXPECT_EQ(RandomState(), once);
+}
+
 TEST(RandomSource, AimDrawHitsTheChosenDraw) {
   AimDraw(3, 6);
   RandomDraw(); RandomDraw(); RandomDraw();

@@ -1,0 +1,39 @@
+// The XScreenSaver hack's command line: where it draws, the four settings, the pacing
+// and the length of a run. Portable, so every rule is tested without a display.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "tools/flags.h"
+
+enum class HackTarget {
+  OwnWindow,  // --window (the default): a window of its own
+  Root,       // --root: $XSCREENSAVER_WINDOW, else the root window
+  WindowId,   // --window-id ID
+};
+
+struct HackOptions {
+  HackTarget Target;         // the last of --window, --root and --window-id wins
+  unsigned long WindowId;    // with --window-id: non-zero, at most 32 bits
+  SettingFlags Scene;        // the four settings, empty-store defaults unless given
+  bool Seeded;               // --seed given: it replaces the reseed from the clock
+  uint32_t Seed;             // --seed S
+  int32_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
+  int32_t DelayMicroseconds; // --delay: the pause between frames, 0 .. 10 s
+  bool ShowFps;              // --fps: the frame rate in the bottom-left corner
+};
+
+// The defaults: own window, empty-store settings, clock seed, no end, 16000 us, no fps.
+HackOptions DefaultHackOptions();
+
+// The one-line usage text, also the source of truth for the manual page's flag list.
+extern const char HackUsage[];
+
+// Reads argv[1..argc-1]. Each flag may also be written with one dash (-root), as
+// XScreenSaver's own lists do. False, with one line (no newline) in *error naming the
+// flag, for an unknown flag or argument, a missing value or a value out of range.
+bool ParseHackFlags(int argc, const char* const* argv, HackOptions* options, std::string* error);
+
+// A window id as XScreenSaver writes it: decimal or 0x-hex, non-zero, at most 32 bits
+// (X resource ids are 29 bits), nothing else around it.
+bool ParseWindowId(const char* text, unsigned long* id);

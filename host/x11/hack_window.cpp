@@ -1,0 +1,252 @@
+#include "host/x11/hack_window.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+struct HackWindowModule {
+  Display* Dpy = nullptr;          // the connection; null until opened
+  Window Target = 0;               // the X window drawn on
+  bool OwnWindow = false;          // Target was made here and is destroyed here
+  Colormap OwnColormap = 0;        // the colormap made for the own window's visual
+  Atom DeleteWindow = 0;           // WM_DELETE_WINDOW, for the window manager's close
+  GLXWindow GlxTarget = 0;         // the GLX drawable of Target
+  GLXContext Context = nullptr;    // the rendering context
+  int Width = 0, Height = 0;       // Target's size as last seen
+  bool Gone = false;               // an error or DestroyNotify showed that Target vanished
+  int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
+  int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
+};
+HackWindowModule Hack;
+
+// GLX protocol error numbers (offsets from the extension's error base); libGL's headers
+// do not carry them.
+constexpr int GlxBadDrawable = 2, GlxBadCurrentDrawable = 11, GlxBadWindow = 12;
+
+// X errors arrive asynchronously, after the request that caused them. The ones that
+// name a vanished window end the hack cleanly instead of Xlib's default exit.
+int OnXError(Display*, XErrorEvent* e) {
+  Hack.LastErrorCode = e->error_code;
+  const int glx = e->error_code - Hack.GlxErrorBase;
+  const bool glxDrawable = Hack.GlxErrorBase != 0 && (glx == GlxBadDrawable || glx == GlxBadCurrentDrawable || glx == GlxBadWindow);
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || glxDrawable) Hack.Gone = true;
+  return 0;
+}
+
+// A dead connection cannot be recovered; Xlib exits after this returns anyway.
+int OnXIoError(Display*) {
+  std::fputs("quillomarent: lost the connection to the X server\n", stderr);
+  std::_Exit(1);
+}
+
+bool Fail(std::string* error, const char* step) {
+  *error = std::string("quillomarent: ") + step;
+  return false;
+}
+
+int ConfigValue(GLXFBConfig config, int attribute) {
+  int value = 0;
+  glXGetFBConfigAttrib(Hack.Dpy, config, attribute, &value);
+  return value;
+}
+
+// The double-buffered RGBA window config of `visual`; the one with a depth buffer of at
+// least 16 bits when there is one, since the core hides the bolts behind it by depth.
+bool ConfigOfVisual(int screen, VisualID visual, GLXFBConfig* found) {
+  int count = 0;
+  GLXFBConfig* configs = glXGetFBConfigs(Hack.Dpy, screen, &count);
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    GLXFBConfig c = configs[i];
+    if (VisualID(ConfigValue(c, GLX_VISUAL_ID)) != visual || !ConfigValue(c, GLX_DOUBLEBUFFER) ||
+        !(ConfigValue(c, GLX_RENDER_TYPE) & GLX_RGBA_BIT) || !(ConfigValue(c, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT))
+      continue;
+    const bool deep = ConfigValue(c, GLX_DEPTH_SIZE) >= 16;
+    if (!any || deep) *found = c;
+    any = true;
+    if (deep) break;
+  }
+  if (configs != nullptr) XFree(configs);
+  return any;
+}
+
+bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
+  const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                        GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
+                        GLX_DEPTH_SIZE, 16, None};
+  int count = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(Hack.Dpy, screen, wanted, &count);
+  if (configs == nullptr || count == 0) return Fail(error, "no double-buffered GLX config with a depth buffer on this screen");
+  *config = configs[0];
+  XFree(configs);
+  XVisualInfo* visual = glXGetVisualFromFBConfig(Hack.Dpy, *config);
+  if (visual == nullptr) return Fail(error, "the chosen GLX config has no X visual");
+  const Window root = RootWindow(Hack.Dpy, screen);
+  Hack.OwnColormap = XCreateColormap(Hack.Dpy, root, visual->visual, AllocNone);
+  XSetWindowAttributes a = {};
+  a.colormap = Hack.OwnColormap;
+  a.background_pixel = BlackPixel(Hack.Dpy, screen);
+  a.border_pixel = 0;
+  a.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
+  Hack.Width = 1280;
+  Hack.Height = 720;
+  Hack.Target = XCreateWindow(Hack.Dpy, root, 0, 0, Hack.Width, Hack.Height, 0, visual->depth, InputOutput,
+                              visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+  XFree(visual);
+  Hack.OwnWindow = true;
+  XStoreName(Hack.Dpy, Hack.Target, "Quillomarent");
+  Hack.DeleteWindow = XInternAtom(Hack.Dpy, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(Hack.Dpy, Hack.Target, &Hack.DeleteWindow, 1);
+  XMapWindow(Hack.Dpy, Hack.Target);
+  XSync(Hack.Dpy, False);
+  if (Hack.LastErrorCode != 0) return Fail(error, "cannot create a window of its own");
+  return true;
+}
+
+bool UseGivenWindow(Window window, GLXFBConfig* config, std::string* error) {
+  Hack.Target = window;
+  XWindowAttributes a;
+  char step[200];
+  if (!XGetWindowAttributes(Hack.Dpy, window, &a)) {
+    std::snprintf(step, sizeof step, "window 0x%lx does not exist", window);
+    return Fail(error, step);
+  }
+  Hack.Width = a.width;
+  Hack.Height = a.height;
+  const VisualID visual = XVisualIDFromVisual(a.visual);
+  if (!ConfigOfVisual(XScreenNumberOfScreen(a.screen), visual, config)) {
+    std::snprintf(step, sizeof step, "no double-buffered GLX config for visual 0x%lx of window 0x%lx", visual, window);
+    return Fail(error, step);
+  }
+  // Our own event mask on someone else's window: its size changes and its destruction.
+  XSelectInput(Hack.Dpy, window, StructureNotifyMask | ExposureMask);
+  return true;
+}
+
+bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
+  const char* named = std::getenv("XSCREENSAVER_WINDOW");
+  if (named == nullptr || *named == '\0') {
+    *window = RootWindow(Hack.Dpy, screen);
+    return true;
+  }
+  unsigned long id = 0;
+  if (!ParseWindowId(named, &id)) return Fail(error, (std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'").c_str());
+  *window = id;
+  return true;
+}
+}  // namespace
+
+bool OpenHackWindow(const HackOptions& options, std::string* error) {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIoError);
+  Hack.Dpy = XOpenDisplay(nullptr);
+  if (Hack.Dpy == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    return Fail(error, (std::string("cannot open display '") + (name ? name : "") + "'").c_str());
+  }
+  int eventBase = 0;
+  if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase))
+    return Fail(error, "the X server has no GLX extension");
+  const int screen = DefaultScreen(Hack.Dpy);
+  GLXFBConfig config = nullptr;
+  Window given = 0;
+  bool ok = false;
+  switch (options.Target) {
+    case HackTarget::OwnWindow: ok = MakeOwnWindow(screen, &config, error); break;
+    case HackTarget::Root: ok = TargetFromEnvironment(screen, &given, error) && UseGivenWindow(given, &config, error); break;
+    case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
+  }
+  if (!ok) return false;
+
+  char step[200];
+  Hack.LastErrorCode = 0;
+  Hack.GlxTarget = glXCreateWindow(Hack.Dpy, config, Hack.Target, nullptr);
+  XSync(Hack.Dpy, False);
+  if (Hack.GlxTarget == 0 || Hack.LastErrorCode != 0) {
+    std::snprintf(step, sizeof step, "cannot make a GLX drawable of window 0x%lx", Hack.Target);
+    Hack.GlxTarget = 0;
+    return Fail(error, step);
+  }
+  Hack.Context = glXCreateNewContext(Hack.Dpy, config, GLX_RGBA_TYPE, nullptr, True);
+  XSync(Hack.Dpy, False);
+  if (Hack.Context == nullptr || Hack.LastErrorCode != 0) {
+    std::snprintf(step, sizeof step, "cannot create a GL rendering context for window 0x%lx", Hack.Target);
+    return Fail(error, step);
+  }
+  if (!glXMakeContextCurrent(Hack.Dpy, Hack.GlxTarget, Hack.GlxTarget, Hack.Context) || (XSync(Hack.Dpy, False), Hack.LastErrorCode != 0)) {
+    std::snprintf(step, sizeof step, "cannot make the GL context current on window 0x%lx", Hack.Target);
+    return Fail(error, step);
+  }
+  Hack.Gone = false;
+  return true;
+}
+
+void HackWindowSize(int* width, int* height) {
+  *width = Hack.Width;
+  *height = Hack.Height;
+}
+
+HackWindowEvents PollHackWindow() {
+  HackWindowEvents seen = {false, false, false, false};
+  while (!Hack.Gone && XPending(Hack.Dpy) > 0) {
+    XEvent e;
+    XNextEvent(Hack.Dpy, &e);
+    if (e.xany.window != Hack.Target) continue;
+    switch (e.type) {
+      case ConfigureNotify:
+        if (e.xconfigure.width != Hack.Width || e.xconfigure.height != Hack.Height) {
+          Hack.Width = e.xconfigure.width;
+          Hack.Height = e.xconfigure.height;
+          seen.Resized = true;
+        }
+        break;
+      case Expose: seen.Exposed = true; break;
+      case DestroyNotify: Hack.Gone = true; break;
+      case ClientMessage:
+        if (Atom(e.xclient.data.l[0]) == Hack.DeleteWindow) seen.Closed = true;
+        break;
+      case KeyPress: {
+        const KeySym key = XLookupKeysym(&e.xkey, 0);
+        if (key == XK_Escape || key == XK_q) seen.Closed = true;
+        break;
+      }
+      default: break;
+    }
+  }
+  seen.Gone = Hack.Gone;
+  return seen;
+}
+
+void WaitForHackWindow(int64_t microseconds, const sigset_t* mask) {
+  // Events Xlib has already read would not wake poll.
+  if (XEventsQueued(Hack.Dpy, QueuedAfterFlush) > 0) return;
+  pollfd x = {ConnectionNumber(Hack.Dpy), POLLIN, 0};
+  timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+  ppoll(&x, 1, microseconds < 0 ? nullptr : &limit, mask);
+}
+
+void SwapHackWindow() {
+  if (!Hack.Gone) glXSwapBuffers(Hack.Dpy, Hack.GlxTarget);
+}
+
+void CloseHackWindow() {
+  if (Hack.Dpy == nullptr) return;
+  if (Hack.Context != nullptr) {
+    glXMakeContextCurrent(Hack.Dpy, None, None, nullptr);
+    glXDestroyContext(Hack.Dpy, Hack.Context);
+    Hack.Context = nullptr;
+  }
+  if (Hack.GlxTarget != 0) glXDestroyWindow(Hack.Dpy, Hack.GlxTarget);
+  if (Hack.OwnWindow) XDestroyWindow(Hack.Dpy, Hack.Target);
+  if (Hack.OwnColormap != 0) XFreeColormap(Hack.Dpy, Hack.OwnColormap);
+  XSync(Hack.Dpy, False);  // errors about a vanished window land in OnXError, not in an exit
+  XCloseDisplay(Hack.Dpy);
+  Hack = HackWindowModule();
+}

@@ -1,0 +1,87 @@
+# Shell helpers shared by the end-to-end scripts of both hosts: results, clocks,
+# background programs and pixel measures. The sourcing script sets E2E_TMP (a scratch
+# folder), E2E_LOG (where background programs' stderr goes), E2E_FAILURES=0 and
+# E2E_NAMES=() and E2E_CLEANUPS=() before using them.
+
+fail() {
+  echo "FAIL: $*"
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+pass() { echo "ok:   $*"; }
+# check DESCRIPTION COMMAND...: passes when COMMAND succeeds.
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+# expect_eq DESCRIPTION EXPECTED ACTUAL
+expect_eq() {
+  if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; return 1; fi
+}
+on_exit() { E2E_CLEANUPS+=("$*"); }
+
+# Milliseconds since the epoch into REPLY, without starting a process.
+now_ms() {
+  local t=${EPOCHREALTIME//[.,]/}
+  REPLY=$((10#$t / 1000))
+}
+# deadline SECONDS: the time, in now_ms's terms, that many seconds from now, into REPLY.
+deadline() {
+  now_ms
+  REPLY=$((REPLY + $1 * 1000))
+}
+# passed END: whether the time END has come.
+passed() {
+  local end=$1
+  now_ms
+  [ "$REPLY" -ge "$end" ]
+}
+
+start() {
+  local name=$1
+  shift
+  rm -f "$E2E_TMP/$name.rc" "$E2E_TMP/$name.out"
+  ( "$@" >"$E2E_TMP/$name.out" 2>>"$E2E_LOG" </dev/null &
+    echo $! >"$E2E_TMP/$name.pid"
+    wait $!
+    echo $? >"$E2E_TMP/$name.rc" ) &
+  E2E_NAMES+=("$name")
+}
+running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
+# wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
+wait_exit() {
+  local end
+  deadline "$2"
+  end=$REPLY
+  while running "$1"; do
+    passed "$end" && { echo running; return; }
+    sleep 0.05
+  done
+  cat "$E2E_TMP/$1.rc"
+}
+# wait_line NAME PATTERN SECONDS: the first output line of NAME that matches, once it has.
+wait_line() {
+  local end
+  deadline "$3"
+  end=$REPLY
+  until grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null; do
+    passed "$end" && return 1
+    sleep 0.05
+  done
+  grep -m1 -- "$2" "$E2E_TMP/$1.out"
+}
+
+# mean_rgb IMAGE WxH+X+Y: the mean colour of the region as "R G B", each 0 to 255.
+mean_rgb() {
+  convert "$1" -crop "$2" +repage -scale '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+# min_rgb IMAGE WxH+X+Y: the least value of each channel in the region, "R G B".
+min_rgb() {
+  convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima.r+0.5)] %[fx:int(255*minima.g+0.5)] %[fx:int(255*minima.b+0.5)]' info:
+}
+# lit_percent IMAGE WxH+X+Y: the share of pixels brighter than 4 % of full scale.
+lit_percent() {
+  convert "$1" -crop "$2" +repage -colorspace gray -threshold 4% -format '%[fx:int(100*mean+0.5)]' info:
+}
+# changed_pixels A B: the number of pixels that differ by more than 2 %.
+changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }

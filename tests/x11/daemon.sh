@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The hack installed (cmake --install into a temporary prefix) and run by the real
+# XScreenSaver daemon on a private Xvfb with two screens: after -activate each screen
+# shows a whole sphere (its shell's rim) with its dark core and green glow patches
+# (--main-colour 85, no colour cycling); -deactivate ends every hack within a second,
+# and nothing of the run is left behind. The daemon refuses root, so as root it runs as
+# an unprivileged user that this script creates once. QUILLO_PICTURE, when set, keeps
+# the first screen's picture there.
+. "$(dirname "$0")/lib.sh"
+for tool in xscreensaver xscreensaver-command; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps installs it)"; exit 1; }
+done
+
+# A prefix that the daemon's user can read, outside root's private temporary folder.
+prefix="$E2E_TMP/prefix"
+chmod 755 "$E2E_TMP"
+"$CMAKE_COMMAND" --install "$QUILLO_BUILD" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
+  { fail "cmake --install: $(tail -n 3 "$E2E_TMP/install.log")"; exit 1; }
+installed="$prefix/libexec/xscreensaver/quillomarent"
+check "installed: the hack" test -x "$installed"
+check "installed: the dialog file" test -f "$prefix/share/xscreensaver/config/quillomarent.xml"
+check "installed: the manual page" test -f "$prefix/share/man/man6/quillomarent.6"
+# Whatever the daemon started from this prefix is ended at exit, and counts as a failure.
+E2E_REAP="$installed"
+
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=quillo-saver
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
+    { fail "cannot create the user $user"; exit 1; }
+  as_user=(runuser -u "$user" --)
+fi
+home="$E2E_TMP/home"
+mkdir -p "$home"
+cat >"$home/.xscreensaver" <<CONF
+mode: one
+selected: 0
+splash: False
+lock: False
+fade: False
+unfade: False
+programs: GL: $installed --root --main-colour 85 --change-rate 0
+CONF
+[ ${#as_user[@]} -eq 0 ] || chown -R "$user" "$home"
+
+start_x -screen 0 640x480x24 -screen 1 480x360x24
+start daemon "${as_user[@]}" env DISPLAY="$DISPLAY" HOME="$home" xscreensaver --no-splash
+# The processes under the daemon's runuser (the daemon, its graphics helper, hacks).
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
+# Whatever is left of them is ended at exit, by process id.
+on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
+deadline 15
+end=$REPLY
+until xscreensaver-command -time >/dev/null 2>&1; do
+  passed "$end" && { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
+  sleep 0.2
+done
+pass "the daemon runs"
+
+hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
+xscreensaver-command -activate >/dev/null 2>&1
+deadline 15
+end=$REPLY
+until [ "$(hack_pids | wc -w)" -eq 2 ]; do
+  passed "$end" && break
+  sleep 0.1
+done
+expect_eq "hack processes after -activate, one per screen" 2 "$(hack_pids | wc -w)"
+check "each runs with XSCREENSAVER_WINDOW set" bash -c "for p in $(hack_pids); do
+  tr '\\0' '\\n' </proc/\$p/environ | grep -q '^XSCREENSAVER_WINDOW=' || exit 1; done"
+
+# screen_ok SCREEN W H: the whole sphere, a dark core, green patches on that screen.
+screen_ok() {
+  local file="$E2E_TMP/screen$1.png" r g b core
+  shot "$file" "$1"
+  whole_sphere "$file" "$2" "$3" >"$E2E_TMP/why" || return 1
+  # The core: an opaque dark grey disc (0.15 of full scale, 38) at the centre, 0.16 of H
+  # across; caps and patches only add to it, so nothing inside it is darker.
+  core=$(( $3 / 20 ))
+  read -r r g b <<<"$(min_rgb "$file" "${core}x$core+$(($2 / 2 - core / 2))+$(($3 / 2 - core / 2))")"
+  # The patches: over the whole sphere green outweighs red and blue twice over (the
+  # shell's faint magenta, the cyan bolts and the caps add a little of both).
+  read -r pr pg pb <<<"$(mean_rgb "$file" "$(drawn_box "$file" | awk '{print $1 "x" $2 "+" $3 "+" $4}')")"
+  echo "      core min $r $g $b, sphere mean $pr $pg $pb" >"$E2E_TMP/why"
+  [ "$pg" -gt $((2 * pr)) ] && [ "$pg" -gt $((2 * pb)) ] && [ "$r" -ge 30 ] && [ "$g" -ge 30 ] && [ "$b" -ge 30 ]
+}
+for screen in "0 640 480" "1 480 360"; do
+  read -r n w h <<<"$screen"
+  deadline 10
+  end=$REPLY
+  until screen_ok "$n" "$w" "$h"; do
+    passed "$end" && break
+    sleep 0.2
+  done
+  if screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
+  else fail "screen $n (${w}x$h): $(cat "$E2E_TMP/why")"; fi
+done
+[ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen0.png" "$QUILLO_PICTURE"
+
+xscreensaver-command -deactivate >/dev/null 2>&1
+deadline 1
+end=$REPLY
+until [ -z "$(hack_pids)" ]; do
+  passed "$end" && break
+  sleep 0.05
+done
+expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
+
+tree=$(daemon_tree)
+xscreensaver-command -exit >/dev/null 2>&1
+expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon 5)"
+left=""
+for p in $tree; do kill -0 "$p" 2>/dev/null && left+="$p "; done
+expect_eq "processes of the daemon's run left (of: $tree)" "" "$left"

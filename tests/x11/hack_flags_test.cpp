@@ -1,0 +1,116 @@
+// The hack's command line: what each flag sets, what is refused, and window ids as
+// XScreenSaver writes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/x11/hack_flags.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, HackOptions* o, std::string* error) {
+  args.insert(args.begin(), "quillomarent");
+  *o = DefaultHackOptions();
+  return ParseHackFlags(int(args.size()), args.data(), o, error);
+}
+
+TEST(HackFlags, NoFlagsGiveTheDefaults) {
+  HackOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({}, &o, &error));
+  EXPECT_EQ(o.Target, HackTarget::OwnWindow);
+  EXPECT_EQ(o.Scene.MainColour, 215);
+  EXPECT_EQ(o.Scene.ChangeRate, 5.0);
+  EXPECT_EQ(o.Scene.Coverage, 24.0);
+  EXPECT_EQ(o.Scene.SpawnPoints, 15);
+  EXPECT_FALSE(o.Seeded);
+  EXPECT_EQ(o.Frames, 0);
+  EXPECT_EQ(o.DelayMicroseconds, 16000);
+  EXPECT_FALSE(o.ShowFps);
+}
+
+TEST(HackFlags, EveryFlagSetsItsOption) {
+  HackOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--main-colour", "-7", "--change-rate", "2.5", "--coverage", "100", "--spawn-points", "60",
+                     "--seed", "4294967295", "--frames", "2147483647", "--delay", "0", "--fps", "--window-id", "0x2a"},
+                    &o, &error))
+      << error;
+  EXPECT_EQ(o.Scene.MainColour, -7);
+  EXPECT_EQ(o.Scene.ChangeRate, 2.5);
+  EXPECT_EQ(o.Scene.Coverage, 100.0);  // out of the dialog's range: bounded where it is drawn
+  EXPECT_EQ(o.Scene.SpawnPoints, 60);
+  EXPECT_TRUE(o.Seeded);
+  EXPECT_EQ(o.Seed, 4294967295u);
+  EXPECT_EQ(o.Frames, 2147483647);
+  EXPECT_EQ(o.DelayMicroseconds, 0);
+  EXPECT_TRUE(o.ShowFps);
+  EXPECT_EQ(o.Target, HackTarget::WindowId);
+  EXPECT_EQ(o.WindowId, 42u);
+}
+
+TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
+  const struct {
+    std::vector<const char*> Args;
+    HackTarget Target;
+  } cases[] = {
+      {{"-root"}, HackTarget::Root},
+      {{"--root", "--window"}, HackTarget::OwnWindow},
+      {{"--window-id", "12", "-root"}, HackTarget::Root},
+      {{"-root", "-window-id", "12"}, HackTarget::WindowId},
+  };
+  for (const auto& c : cases) {
+    HackOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
+    EXPECT_EQ(o.Target, c.Target) << c.Args[0];
+  }
+  HackOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"-coverage", "8", "-fps"}, &o, &error));
+  EXPECT_EQ(o.Scene.Coverage, 8.0);
+  EXPECT_TRUE(o.ShowFps);
+}
+
+TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
+  const std::vector<std::vector<const char*>> refused = {
+      {"--bogus"},        {"root"},          {"---root"},           {"--"},
+      {"--coverage"},     {"--coverage", "nan"}, {"--change-rate", "1e999"}, {"--main-colour", "2147483648"},
+      {"--spawn-points", "1.5"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--frames", "0"},
+      {"--delay", "-1"},  {"--delay", "10000001"}, {"--window-id", "0"}, {"--window-id", "0x"},
+      {"--window-id", "12abc"}, {"--window-id", "0x100000000"}, {"--fps", "--very-long-flag-name-that-overflows-the-buffer"},
+  };
+  for (const auto& args : refused) {
+    HackOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("quillomarent: ", 0), 0u) << error;
+    EXPECT_NE(error.find(HackUsage), std::string::npos) << error;
+    EXPECT_NE(error.find(args.back()), std::string::npos) << "names the argument: " << error;
+  }
+}
+
+TEST(HackFlags, WindowIdsInDecimalAndHex) {
+  const struct {
+    const char* Text;
+    bool Ok;
+    unsigned long Id;
+  } cases[] = {
+      {"4194307", true, 4194307},    {"0x400003", true, 0x400003}, {"0X1f", true, 0x1f},
+      {"4294967295", true, 0xFFFFFFFFul}, {"0xFFFFFFFF", true, 0xFFFFFFFFul},
+      {"4294967296", false, 0},      {"0", false, 0},              {"0x0", false, 0},
+      {"", false, 0},                {" 12", false, 0},            {"+12", false, 0},
+      {"-12", false, 0},             {"0x-1", false, 0},           {"0x12g", false, 0},
+      {"12 ", false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned long id = 7;
+    EXPECT_EQ(ParseWindowId(c.Text, &id), c.Ok) << "'" << c.Text << "'";
+    EXPECT_EQ(id, c.Ok ? c.Id : 7ul) << "'" << c.Text << "'";
+  }
+  EXPECT_FALSE(ParseWindowId(nullptr, nullptr));
+}
+
+}  // namespace

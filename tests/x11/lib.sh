@@ -1,0 +1,132 @@
+# Sourced by the hack's end-to-end scripts. From CTest: QUILLO_HACK (the built hack),
+# QUILLO_WINDOW (quillo-x11-window) and QUILLO_RENDER (quillomarent-render).
+#
+# `start_x NAME [Xvfb arguments]` starts a private Xvfb (never a fixed display number)
+# and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
+# program a script started, every Xvfb and every process matching $E2E_REAP (a pgrep -f
+# pattern, for grandchildren such as the daemon's hacks) is ended, whatever happened, and
+# a script that left one running fails.
+set -u
+
+for var in QUILLO_HACK QUILLO_WINDOW; do
+  [ -x "${!var:-}" ] || { echo "$var does not name a program: '${!var:-}'" >&2; exit 1; }
+done
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-x11.XXXXXX")
+E2E_LOG="$E2E_TMP/stderr.log"
+E2E_FAILURES=0
+E2E_NAMES=()
+E2E_CLEANUPS=()
+E2E_XVFB_PIDS=()
+E2E_REAP=""
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
+
+# start_x SCREEN_ARGS...: a private Xvfb; its display in DISPLAY (":N").
+start_x() {
+  local fd_file="$E2E_TMP/display.$RANDOM" pid
+  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
+  pid=$!
+  E2E_XVFB_PIDS+=("$pid")
+  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
+  [ -s "$fd_file" ] || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
+  export DISPLAY=":$(head -n1 "$fd_file")"
+}
+
+# open_window W H [--single-buffered]: a window of another process (quillo-x11-window)
+# as the coproc WIN, its id in WIN_ID (empty when it did not open). One at a time:
+# close_window ends it before the next. tell_window LINE: a command, and its answer.
+open_window() {
+  WIN_ID=""
+  coproc WIN { exec "$QUILLO_WINDOW" "$@"; }
+  WIN_KEEP=$WIN_PID
+  on_exit "kill $WIN_PID 2>/dev/null"
+  local line=""
+  read -t 10 -r line <&"${WIN[0]}"
+  WIN_ID=${line#window=}
+}
+tell_window() {
+  local reply=""
+  echo "$1" >&"${WIN[1]}"
+  read -t 10 -r reply <&"${WIN[0]}"
+  echo "$reply"
+}
+close_window() {
+  local fd=${WIN[1]:-}
+  [ -n "$fd" ] && exec {fd}>&-
+  wait "$WIN_KEEP" 2>/dev/null
+}
+
+# hack NAME ARGS...: the hack in the background as `start NAME` runs it.
+hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
+
+# Screenshots: shot FILE [SCREEN] of a whole screen, shot_window FILE WINDOW of one window.
+shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }
+shot_window() { xwd -id "$2" -silent | convert xwd:- "$1"; }
+# The bounding box of what is drawn (any channel above 2 %) as "W H X Y".
+drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
+# whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
+# tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
+whole_sphere() {
+  local bw bh bx by want=$(( $3 * 853 / 1000 ))
+  read -r bw bh bx by <<<"$(drawn_box "$1")"
+  local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+  if (( bh > want - want / 25 && bh < want + want / 25 && bw > want - want / 25 && bw < want + want / 25 &&
+        cx > $2 / 2 - 4 && cx < $2 / 2 + 4 && cy > $3 / 2 - 4 && cy < $3 / 2 + 4 )); then
+    return 0
+  fi
+  echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
+  return 1
+}
+# wait_still FILE WINDOW SECONDS: waits until two screenshots of WINDOW a moment apart
+# are equal (a --frames run holding its last frame) and not black; the last in FILE.
+wait_still() {
+  local end next="${1%.png}.next.png"
+  deadline "$3"
+  end=$REPLY
+  shot_window "$1" "$2"
+  while :; do
+    sleep 0.2
+    shot_window "$next" "$2"
+    if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
+      return 0
+    fi
+    mv "$next" "$1"
+    passed "$end" && return 1
+  done
+}
+
+x11_finish() {
+  local status=$? name pid cleanup
+  [ "$status" -eq 0 ] || fail "the script ended with status $status"
+  for cleanup in "${E2E_CLEANUPS[@]}"; do eval "$cleanup"; done
+  for name in "${E2E_NAMES[@]}"; do
+    running "$name" || continue
+    pid=$(cat "$E2E_TMP/$name.pid" 2>/dev/null)
+    fail "$name still running at the end; ended here"
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  done
+  if [ -n "$E2E_REAP" ]; then
+    for pid in $(pgrep -f -- "$E2E_REAP"); do
+      [ "$pid" == "$$" ] && continue
+      fail "left running: $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
+      kill -KILL "$pid" 2>/dev/null
+    done
+  fi
+  for pid in "${E2E_XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  # Only this script's own children, so this cannot hang on anything else.
+  wait 2>/dev/null
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "--- $E2E_FAILURES failure(s); programs' stderr:"
+    tail -n 20 "$E2E_LOG" 2>/dev/null
+  fi
+  rm -rf "$E2E_TMP"
+  [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
+  exit $((E2E_FAILURES == 0 ? 0 : 1))
+}
+trap x11_finish EXIT
+trap 'exit 130' INT TERM
+
+# The flags the hack's usage text names, one a line, sorted.
+usage_flags() {
+  "$QUILLO_HACK" --no-such-flag 2>&1 >/dev/null | grep -o -- '--[a-z][a-z-]*' | grep -vx -- --no-such-flag | sort -u
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# --seed S --frames N: the frame the hack leaves in a window equals what
+# quillomarent-render draws offscreen for the same seed, settings, frame count and size
+# (mean channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than
+# 10 %). Settings outside the dialog's ranges are bounded alike in both.
+. "$(dirname "$0")/lib.sh"
+[ -x "${QUILLO_RENDER:-}" ] || { echo "QUILLO_RENDER does not name a program" >&2; exit 1; }
+start_x -screen 0 800x600x24
+
+# size frames seed settings...
+cases=(
+  "480 270 30 12345"
+  "320 240 90 7 --main-colour 100 --change-rate 9 --coverage 100 --spawn-points 60"
+  "201 149 1 0 --coverage 13 --spawn-points 33"
+)
+n=0
+for row in "${cases[@]}"; do
+  read -r w h frames seed settings <<<"$row"
+  n=$((n + 1))
+  what="${w}x$h, $frames frames, seed $seed${settings:+, $settings}"
+  open_window "$w" "$h"
+  # shellcheck disable=SC2086
+  hack "run$n" --window-id "$WIN_ID" --delay 0 --seed "$seed" --frames "$frames" $settings
+  # shellcheck disable=SC2086
+  "$QUILLO_RENDER" --width "$w" --height "$h" --frames "$frames" --seed "$seed" $settings --out "$E2E_TMP/render$n.png"
+  if wait_still "$E2E_TMP/hack$n.png" "$WIN_ID" 10; then
+    a="$E2E_TMP/a.png" b="$E2E_TMP/b.png"
+    convert "$E2E_TMP/hack$n.png" -alpha off "$a"
+    convert "$E2E_TMP/render$n.png" -alpha off "$b"
+    # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
+    mae=$(compare -metric MAE "$a" "$b" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
+    off=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
+    [ -n "$mae" ] && [ -n "$off" ] || fail "$what: compare measured nothing"
+    check "$what: mean channel difference $(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}') below 2" \
+      awk -v m="$mae" 'BEGIN {exit !(m != "" && m * 255 < 2)}'
+    check "$what: $off of $((w * h)) pixels off by more than 10 %, below 0.5 %" \
+      awk -v o="$off" -v t="$((w * h))" 'BEGIN {exit !(o != "" && o < 0.005 * t)}'
+  else
+    fail "$what: the window never held a drawn frame"
+  fi
+  kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
+  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
+  close_window
+done

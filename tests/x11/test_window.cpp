@@ -1,0 +1,121 @@
+// quillo-x11-window: a plain X window of another process for the hack's --window-id
+// tests. Prints "window=0x..." once the window is mapped, then obeys lines on stdin:
+//   resize W H    resizes it, prints "resized W H" once the server has done it
+//   destroy       destroys it, prints "destroyed"
+// and exits at the end of its input.
+//   quillo-x11-window W H [--single-buffered]
+// --single-buffered gives the window a visual whose GLX configs are all single-buffered
+// (exit 3 when the screen has none).
+//   quillo-x11-window --close ID
+// sends window ID the window manager's close request (WM_DELETE_WINDOW) and exits.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// A visual that has GLX configs and no double-buffered one among them.
+bool SingleBufferedVisual(Display* dpy, int screen, XVisualInfo* found) {
+  int count = 0;
+  GLXFBConfig* configs = glXGetFBConfigs(dpy, screen, &count);
+  for (int i = 0; i < count; ++i) {
+    int visual = 0;
+    glXGetFBConfigAttrib(dpy, configs[i], GLX_VISUAL_ID, &visual);
+    if (visual == 0) continue;
+    bool anyDouble = false;
+    for (int j = 0; j < count; ++j) {
+      int other = 0, doubled = 0;
+      glXGetFBConfigAttrib(dpy, configs[j], GLX_VISUAL_ID, &other);
+      glXGetFBConfigAttrib(dpy, configs[j], GLX_DOUBLEBUFFER, &doubled);
+      if (other == visual && doubled) anyDouble = true;
+    }
+    if (anyDouble) continue;
+    XVisualInfo wanted = {};
+    wanted.visualid = VisualID(visual);
+    int n = 0;
+    XVisualInfo* info = XGetVisualInfo(dpy, VisualIDMask, &wanted, &n);
+    if (info == nullptr) continue;
+    *found = info[0];
+    XFree(info);
+    XFree(configs);
+    return true;
+  }
+  if (configs != nullptr) XFree(configs);
+  return false;
+}
+
+// What a window manager sends when the user closes a window that takes part in
+// WM_DELETE_WINDOW.
+int SendClose(Display* dpy, const char* id) {
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(id, nullptr, 0);
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(dpy, e.xclient.window, False, NoEventMask, &e);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return sent ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--close") == 0) {
+    Display* dpy = XOpenDisplay(nullptr);
+    return dpy == nullptr ? 1 : SendClose(dpy, argv[2]);
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: quillo-x11-window W H [--single-buffered]\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return 1;
+  XSetErrorHandler(IgnoreErrors);
+  const int screen = DefaultScreen(dpy);
+  XVisualInfo visual = {};
+  visual.visual = DefaultVisual(dpy, screen);
+  visual.depth = DefaultDepth(dpy, screen);
+  if (argc > 3 && std::strcmp(argv[3], "--single-buffered") == 0 && !SingleBufferedVisual(dpy, screen, &visual)) {
+    std::fprintf(stderr, "quillo-x11-window: no single-buffered GLX visual on this screen\n");
+    return 3;
+  }
+  const Window root = RootWindow(dpy, screen);
+  XSetWindowAttributes a = {};
+  a.colormap = XCreateColormap(dpy, root, visual.visual, AllocNone);
+  a.background_pixel = 0;
+  a.border_pixel = 0;
+  a.event_mask = StructureNotifyMask;
+  const Window window = XCreateWindow(dpy, root, 0, 0, std::atoi(argv[1]), std::atoi(argv[2]), 0, visual.depth,
+                                      InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+  XMapWindow(dpy, window);
+  for (XEvent e;;) {
+    XNextEvent(dpy, &e);
+    if (e.type == MapNotify) break;
+  }
+  std::printf("window=0x%lx\n", window);
+  std::fflush(stdout);
+
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    int w = 0, h = 0;
+    if (std::sscanf(line, "resize %d %d", &w, &h) == 2) {
+      XResizeWindow(dpy, window, w, h);
+      XSync(dpy, False);
+      std::printf("resized %d %d\n", w, h);
+    } else if (std::strncmp(line, "destroy", 7) == 0) {
+      XDestroyWindow(dpy, window);
+      XSync(dpy, False);
+      std::printf("destroyed\n");
+    }
+    std::fflush(stdout);
+  }
+  XCloseDisplay(dpy);
+  return 0;
+}

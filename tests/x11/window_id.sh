@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The hack on windows it is given and on its own: it draws a whole sphere in a window of
+# another process, fills that window again after a resize and exits 0 once the window is
+# destroyed; SIGTERM and SIGINT end it with 0; its own window is 1280 x 720, titled
+# "Quillomarent", and Escape, q or the window manager's close ends it.
+. "$(dirname "$0")/lib.sh"
+start_x -screen 0 1280x800x24
+
+# wait_sphere FILE WINDOW W H SECONDS: until WINDOW shows a whole sphere for W x H.
+wait_sphere() {
+  local end
+  deadline "$5"
+  end=$REPLY
+  until shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; do
+    passed "$end" && { cat "$E2E_TMP/why"; return 1; }
+    sleep 0.2
+  done
+}
+
+open_window 320 240
+hack given --window-id "$WIN_ID"
+check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240 10
+expect_eq "the window grows" "resized 480 360" "$(tell_window 'resize 480 360')"
+check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360 5
+expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
+expect_eq "exit code once the window is gone" 0 "$(wait_exit given 3)"
+close_window
+
+for signal in TERM INT; do
+  open_window 200 150
+  hack "sig$signal" --window-id "$WIN_ID" --delay 0
+  if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150 10; then
+    kill -"$signal" "$(cat "$E2E_TMP/sig$signal.pid")"
+    expect_eq "SIG$signal ends a run at full speed within a second" 0 "$(wait_exit "sig$signal" 1)"
+  else
+    fail "SIG$signal: the run never drew"
+  fi
+  close_window
+done
+
+for key in Escape q close; do
+  hack "own$key" --window
+  own=$(xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
+  if [ -z "$own" ]; then
+    fail "--window: no window titled Quillomarent"
+    continue
+  fi
+  expect_eq "--window: its own window's size" "1280x720" \
+    "$(xwininfo -id "$own" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+  check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720 10
+  if [ "$key" == close ]; then
+    "$QUILLO_WINDOW" --close "$own"
+  else
+    xdotool windowfocus --sync "$own" key "$key"
+  fi
+  expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key" 2)"
+done

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# quillomarent.xml, the hack's dialog in xscreensaver-settings: well-formed, every flag
+# it names is one the hack accepts, the sliders have the Windows dialog's labels,
+# ranges and defaults, and each slider's low, high and default value runs and ends
+# with exit code 0 on SIGTERM.
+. "$(dirname "$0")/lib.sh"
+xml="$QUILLO_SOURCE/host/x11/quillomarent.xml"
+check "quillomarent.xml is well-formed" xmllint --noout "$xml"
+xpath() { xmllint --xpath "$1" "$xml" 2>/dev/null; }
+
+accepted=$(usage_flags)
+for arg in $(xpath '//@arg | //@arg-set' | grep -o -- '"-[^ "]*' | tr -d '"' | sort -u); do
+  check "the XML's $arg is a flag the hack accepts" grep -qx -- "$arg" <<<"$accepted"
+done
+expect_eq "the command the daemon runs" "--root" "$(xpath 'string(//command/@arg)')"
+expect_eq "the frame-rate box" "Show frame rate=--fps" \
+  "$(xpath 'string(//boolean[@id="showfps"]/@_label)')=$(xpath 'string(//boolean[@id="showfps"]/@arg-set)')"
+
+# id, flag, low, high, default, label, low label, high label: the Windows dialog's sliders
+# (the Coverage and SpawnPoints sliders step by 4 and 3 there) and every GL hack's delay.
+sliders=(
+  "maincolour|--main-colour|0|255|215|MainColour Selection|Red|Magenta"
+  "changerate|--change-rate|0|10|5|Rate of Color Change|Slow|Fast"
+  "coverage|--coverage|4|44|24|Surface Coverage|Low|High"
+  "spawnpoints|--spawn-points|3|33|15|Lightning|Not much Lightning|Lots of Lightning"
+  "delay|--delay|0|100000|16000|Frame rate|Low|High"
+)
+expect_eq "the number of sliders" "${#sliders[@]}" "$(xpath 'count(//number[@type="slider"])')"
+
+start_x -screen 0 320x240x24
+runs=0
+for row in "${sliders[@]}"; do
+  IFS='|' read -r id flag low high default label lowl highl <<<"$row"
+  node="//number[@id=\"$id\"]"
+  got="$(xpath "string($node/@arg)")|$(xpath "string($node/@low)")|$(xpath "string($node/@high)")"
+  got+="|$(xpath "string($node/@default)")|$(xpath "string($node/@_label)")|$(xpath "string($node/@_low-label)")"
+  got+="|$(xpath "string($node/@_high-label)")"
+  expect_eq "slider $id" "$flag %|$low|$high|$default|$label|$lowl|$highl" "$got"
+  for value in "$low" "$high" "$default"; do
+    runs=$((runs + 1))
+    # A fresh window each time, handed over as the daemon hands over its own.
+    open_window 160 120
+    XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
+    deadline 10
+    end=$REPLY
+    until shot_window "$E2E_TMP/run.png" "$WIN_ID" && [ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ]; do
+      passed "$end" && break
+      sleep 0.1
+    done
+    kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
+    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" \
+      "$([ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ] && echo drawn || echo blank) $(wait_exit "run$runs" 2)"
+    close_window
+  done
+done
