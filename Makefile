@@ -71,6 +71,7 @@ package-linux: native
 	rm -rf build/native/packages
 	cd build/native && cpack -G DEB -B $(CURDIR)/build/native/packages
 	mkdir -p build/dist
+	rm -f build/dist/quillomarent_*.deb
 	cp build/native/packages/quillomarent_*.deb build/dist/
 
 # The hack's frame cost at 1920 x 1080 beside the offscreen renderer's, and its CPU use.
