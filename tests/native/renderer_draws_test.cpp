@@ -138,7 +138,8 @@ TEST(RendererDraws, EveryPrimitiveInItsStateFromTheTable) {
     SCOPED_TRACE(c.What);
     const std::vector<RecordedDraw> draws = DrawOneFrame(c.SpawnPoints, 24.0f, c.Adjust);
     const std::vector<ExpectedDraw> expected = ExpectedFrame(c.SpawnPoints);
-    EXPECT_EQ(CompareFrame(expected, draws), "");
+    const std::string mismatch = CompareFrame(expected, draws);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
     int forks = 0;
     for (const ExpectedDraw& e : expected) forks += e.What.find("fork") != std::string::npos;
     if (c.SpawnPoints > 1) {
@@ -263,25 +264,31 @@ TEST(RendererDraws, PatchGeometryFollowsCoverage) {
     EXPECT_EQ(patch.WrapT, GL_REPEAT);
     const float k = float(0.5 / c.Coverage);  // texture units per degree
     double largest = 0;
+    std::string firstWrong;
+    auto check = [&](bool good, size_t q, int corner, const char* what) {
+      if (!good && firstWrong.empty())
+        firstWrong = "quad " + std::to_string(q) + " corner " + std::to_string(corner) + ": " + what;
+    };
     for (size_t q = 0; q < patch.Vertices.size() / 4; ++q) {
-      const int a0 = int(std::lround(patch.TexCoords[4 * q][0] / k)), b0 = int(std::lround(patch.TexCoords[4 * q][1] / k));
-      EXPECT_EQ(a0, int(q) / c.Quads * c.Step) << "quad " << q;
-      EXPECT_EQ(b0, int(q) % c.Quads * c.Step) << "quad " << q;
+      // Quads run through the polar index outside, the azimuth inside, corners turning
+      // from (a, b) through (a + step, b).
+      const int a = int(q) / c.Quads * c.Step, b = int(q) % c.Quads * c.Step;
       const int corners[4][2] = {{0, 0}, {c.Step, 0}, {c.Step, c.Step}, {0, c.Step}};
       for (int corner = 0; corner < 4; ++corner) {
-        const int u = a0 + corners[corner][0], v = b0 + corners[corner][1];
+        const int u = a + corners[corner][0], v = b + corners[corner][1];
         const auto& t = patch.TexCoords[4 * q + corner];
-        EXPECT_NEAR(t[0], u * k, 1e-6) << "quad " << q << " corner " << corner;
-        EXPECT_NEAR(t[1], v * k, 1e-6) << "quad " << q << " corner " << corner;
+        check(std::fabs(t[0] - u * k) < 1e-6 && std::fabs(t[1] - v * k) < 1e-6, q, corner, "texture coordinate");
         largest = std::fmax(largest, std::fmax(t[0], t[1]));
         // Polar angle from +z, azimuth from +x: the patch is centred on +x.
         const double polar = (90 - c.Coverage + u) * degree, azimuth = (360 - c.Coverage + v) * degree;
         const auto& p = patch.Vertices[4 * q + corner];
-        EXPECT_NEAR(p[0], std::sin(polar) * std::cos(azimuth), 1e-6) << "quad " << q << " corner " << corner;
-        EXPECT_NEAR(p[1], std::sin(polar) * std::sin(azimuth), 1e-6) << "quad " << q << " corner " << corner;
-        EXPECT_NEAR(p[2], std::cos(polar), 1e-6) << "quad " << q << " corner " << corner;
+        check(std::fabs(p[0] - std::sin(polar) * std::cos(azimuth)) < 1e-6 &&
+                  std::fabs(p[1] - std::sin(polar) * std::sin(azimuth)) < 1e-6 &&
+                  std::fabs(p[2] - std::cos(polar)) < 1e-6,
+              q, corner, "vertex");
       }
     }
+    EXPECT_EQ(firstWrong, "");
     EXPECT_NEAR(largest, c.Quads * c.Step * 0.5 / c.Coverage, 1e-6) << "13 reaches 27 x 0.5 / 13, past 1";
   }
 }
