@@ -508,6 +508,7 @@ TEST_F(Password, ChangeAsksForTheScreenSaverProviderOwnedByTheWindow) {
   EXPECT_EQ(StandInText("MprProvider"), "SCRSAVE");
   EXPECT_EQ(StandInValue("MprOwner"), static_cast<DWORD>(reinterpret_cast<uintptr_t>(window)));
   EXPECT_EQ(StandInValue("MprReserved"), 0u);
+  EXPECT_EQ(StandInValue("MprDecoyCalls"), 0u) << "MPR.DLL beside the program was asked";
 }
 
 #endif
