@@ -55,7 +55,7 @@ std::string Look(const std::string& shape, bool depth, bool texture, bool cull, 
 
 std::string Look(const RecordedDraw& d) {
   char shape[40];
-  if (d.Mode == GL_NONE)
+  if (d.Sphere)
     std::snprintf(shape, sizeof shape, "sphere %g %dx%d", d.Radius, d.Slices, d.Stacks);
   else
     std::snprintf(shape, sizeof shape, "%s %zu",

@@ -244,7 +244,8 @@ void GLAPIENTRY gluPerspective(GLdouble, GLdouble, GLdouble, GLdouble) {}
 GLint GLAPIENTRY gluBuild2DMipmaps(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { return 0; }
 void GLAPIENTRY gluSphere(GLUquadric*, GLdouble radius, GLint slices, GLint stacks) {
   Run([=] {
-    RecordedDraw d = Begun(GL_NONE);
+    RecordedDraw d = Begun(GL_QUAD_STRIP);  // what GLU draws a sphere with
+    d.Sphere = true;
     d.Radius = radius, d.Slices = slices, d.Stacks = stacks;
     Gl.Draws.push_back(d);
   });

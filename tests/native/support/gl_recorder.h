@@ -13,7 +13,8 @@
 #include <vector>
 
 struct RecordedDraw {
-  GLenum Mode;     // GL_QUADS, GL_TRIANGLE_STRIP, ...; GL_NONE for a GLU sphere
+  bool Sphere;     // a GLU sphere, with Radius, Slices and Stacks; else a GL primitive
+  GLenum Mode;     // the primitive: GL_QUADS, GL_TRIANGLE_STRIP, ...
   GLuint List;     // the display list it was replayed from; 0 when drawn directly
   std::vector<std::array<double, 3>> Vertices;  // object coordinates, as given
   std::vector<std::array<double, 2>> TexCoords; // the current texture coordinate per vertex
