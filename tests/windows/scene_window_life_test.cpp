@@ -39,13 +39,8 @@ Calls TakeCalls() {
   return out;
 }
 
-bool Fails(const char* step) {
-  Platform.Log.push_back(step);
-  return Platform.FailStep == step;
-}
-
 // The platform's own entry, from the module this program has loaded or else from the
-// system folder.
+// system folder (loaded once and kept).
 template <class F>
 F Real(const char* module, const char* name) {
   HMODULE handle = GetModuleHandleA(module);
@@ -86,7 +81,8 @@ BOOL WINAPI RecordSetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR
 }
 
 HGLRC WINAPI RecordCreateContext(HDC dc) {
-  if (Fails("wglCreateContext")) return nullptr;
+  Platform.Log.push_back("wglCreateContext");
+  if (Platform.FailStep == "wglCreateContext") return nullptr;
   Platform.Context = Real<decltype(&wglCreateContext)>("opengl32.dll", "wglCreateContext")(dc);
   return Platform.Context;
 }
