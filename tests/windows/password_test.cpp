@@ -492,10 +492,29 @@ TEST_F(Password, UpToTwoPendingTimerMessagesAreDroppedBeforeThePrompt) {
   ExpectEvents({Prompt, TimerDuringPrompt});
 }
 
+std::string StandInText(const char* name) {
+  char text[64] = {};
+  DWORD size = sizeof text - 1;
+  if (RegGetValueA(HKEY_CURRENT_USER, StandInKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return "(none)";
+  return text;
+}
+
+// The stand-in MPR.DLL, which this program gets from the system folder, writes what the
+// password change asked of it.
+TEST_F(Password, ChangeAsksForTheScreenSaverProviderOwnedByTheWindow) {
+  ChangeSaverPassword(window);
+  EXPECT_EQ(StandInValue("MprCalls"), 1u) << "the system folder's MPR.DLL was not asked";
+  EXPECT_EQ(StandInText("MprProvider"), "SCRSAVE");
+  EXPECT_EQ(StandInValue("MprOwner"), static_cast<DWORD>(reinterpret_cast<uintptr_t>(window)));
+  EXPECT_EQ(StandInValue("MprReserved"), 0u);
+  EXPECT_EQ(StandInValue("MprDecoyCalls"), 0u) << "MPR.DLL beside the program was asked";
+}
+
 #endif
 
-// Wine's MPR.DLL has a PwdChangePasswordA that returns at once; the module must be
-// released again.
+// Wine's MPR.DLL (NT) and the stand-in (98) answer at once; the module must be released
+// again.
 TEST_F(PLATFORM_SUITE, ChangePasswordReleasesMpr) {
   ASSERT_EQ(GetModuleHandleA("MPR.DLL"), nullptr) << "something else already loaded MPR.DLL";
   ChangeSaverPassword(window);

@@ -102,6 +102,24 @@ TEST_F(SaverRun98, InputDuringThePromptPostsNoCloseAndAQueuedCloseIsRefusedUnask
   EXPECT_TRUE(IsWindow(window_));
 }
 
+// A second /s while a saver runs only raises the first: with a password in force it must
+// not load the component, which would set the platform's running flag for a process
+// that then ends without clearing it.
+TEST_F(SaverRun98, ASecondFullScreenStartLeavesThePasswordAlone) {
+  IsWin9x = true;
+  ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
+  HWND first = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(GetForegroundWindow(), first);
+  EXPECT_FALSE(SaverRunningFlag()) << "the running flag was left set";
+  EXPECT_EQ(PasswordVerifier, nullptr);
+  EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr) << "the password component was loaded";
+  UnloadPasswordModule();  // whatever a faulty start left behind
+  DestroyWindow(first);
+}
+
 TEST_F(SaverRun98, AutoPlayQueryClosesAndIsCancelledWhileAPasswordIsInForce) {
   IsWin9x = true;
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {}));

@@ -13,15 +13,6 @@ namespace {
 
 MessageLog ParentLog;  // what the preview parent receives
 
-// Registers a window class of this test program; false when the name is taken.
-bool RegisterTestClass(const char* name, WNDPROC procedure) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = name;
-  return RegisterClassA(&windowClass) != 0;
-}
-
 const std::set<UINT> InputAndSystem = {
     WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
     WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MOUSEWHEEL, WM_ACTIVATEAPP, WM_POWER, WM_POWERBROADCAST,
@@ -87,6 +78,31 @@ TEST_F(SaverRun, FullScreenWindowShape) {
             WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
   EXPECT_EQ(GetClassLongA(window_, GCL_STYLE), CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC);
   EXPECT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), window_);
+  EXPECT_EQ(Finish(), 0);
+}
+
+// The full-screen saver takes the cursor shape away when it is made, before every frame
+// and whenever the platform asks for a shape; a preview leaves it alone.
+struct CursorCase {
+  const char* What;
+  UINT Message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool HiddenFullScreen;
+};
+const CursorCase CursorCases[] = {
+    {"paint request", WM_PAINT, 0, 0, true},
+    {"shape request", WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), true},
+    {"window shown", WM_SHOWWINDOW, TRUE, 0, true},
+    {"window hidden", WM_SHOWWINDOW, FALSE, 0, false},
+    {"key release", WM_KEYUP, 'A', 0, false},
+};
+
+TEST_F(SaverRun, FullScreenHidesTheCursorShape) {
+  ASSERT_NO_FATAL_FAILURE(Start(nullptr, {}));
+  EXPECT_EQ(Scene.CursorAtCreate.load(), nullptr) << "hidden when the window is made";
+  for (const CursorCase& c : CursorCases)
+    EXPECT_EQ(HidesTheCursor(c.Message, c.wParam, c.lParam), c.HiddenFullScreen) << c.What;
   EXPECT_EQ(Finish(), 0);
 }
 
@@ -180,6 +196,8 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
   Settle();  // dispatches the parent's posted messages too
   EXPECT_EQ(CompareSequences({{WM_CONTEXTMENU, 0}}, ParentLog.Take()), "");
   EXPECT_EQ(CompareSequences({}, Scene.Log.Take()), "") << "neither reaches the scene";
+  for (const CursorCase& c : CursorCases)
+    EXPECT_FALSE(HidesTheCursor(c.Message, c.wParam, c.lParam)) << "a preview keeps the cursor shape: " << c.What;
 
   char title[64] = {};
   SendMessageA(window_, WM_SETTEXT, 0, LPARAM("Other"));

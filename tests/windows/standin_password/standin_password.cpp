@@ -13,33 +13,9 @@
 
 #include <cstdint>
 
+#include "standin_control.h"
+
 namespace {
-
-const char ControlKey[] = "Software\\QuillomarentTest\\PasswordStandIn";
-
-DWORD ReadControl(const char* name, DWORD fallback) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, ControlKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-    return fallback;
-  }
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  DWORD type = 0;
-  const LONG read =
-      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return (read == ERROR_SUCCESS && type == REG_DWORD) ? value : fallback;
-}
-
-void WriteControl(const char* name, DWORD value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, ControlKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
 
 #if !QUILLO_STANDIN_DECOY
 // A real prompt's modal loop dispatches the owner's messages while it is open; bounded

@@ -17,12 +17,16 @@
 namespace {
 
 constexpr UINT Flush = WM_APP + 77;  // posted by the test behind each message: FIFO marks the end
+// Sent by the test: the saver thread's cursor shape, and the arrow put back on it.
+constexpr UINT ReadCursor = WM_APP + 78;
+constexpr UINT ShowArrow = WM_APP + 79;
 
 struct SceneStandIn {
   MessageLog Log;
   std::set<UINT> Recorded;            // messages worth recording in this test
   std::atomic<bool> SwallowCloses{true};  // keep the window through a table of closing rows
   std::atomic<HWND> Window{nullptr};
+  std::atomic<HCURSOR> CursorAtCreate{nullptr};  // the saver thread's cursor when the scene saw WM_CREATE
   HANDLE Created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE Flushed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 };
@@ -37,9 +41,15 @@ LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     SetEvent(Scene.Flushed);
     return 0;
   }
+  if (message == ReadCursor) return LRESULT(GetCursor());
+  if (message == ShowArrow) {
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return 0;
+  }
   if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
   switch (message) {
     case WM_CREATE:
+      Scene.CursorAtCreate = GetCursor();
       Scene.Window = window;
       SetEvent(Scene.Created);
       return 0;
@@ -59,6 +69,15 @@ LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 namespace {
+
+// Registers a window class of this test program; false when the name is taken.
+bool RegisterTestClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = name;
+  return RegisterClassA(&windowClass) != 0;
+}
 
 // Waits while dispatching this thread's messages: a preview parent lives on this
 // thread, and the saver's thread sends it messages while creating its child.
@@ -115,6 +134,13 @@ class SaverRun : public ::testing::Test {
     Settle();
     return Scene.Log.Take();
   }
+  // Whether the saver thread's cursor shape is gone after `message`, with the arrow
+  // shown before it.
+  bool HidesTheCursor(UINT message, WPARAM wParam, LPARAM lParam) {
+    SendMessageA(window_, ShowArrow, 0, 0);
+    SendMessageA(window_, message, wParam, lParam);
+    return SendMessageA(window_, ReadCursor, 0, 0) == 0;
+  }
   void RunTable(const std::vector<Row>& rows) {
     for (const Row& row : rows)
       EXPECT_EQ(CompareSequences(row.expected, Deliver(row.message, row.wParam)), "") << row.what;
@@ -140,6 +166,7 @@ class SaverRun : public ::testing::Test {
   }
   static DWORD WINAPI Thread(void* self) {
     SaverRun* run = static_cast<SaverRun*>(self);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));  // a shape for the saver to take away
     run->result_ = RunSaver(run->parent_);
     return 0;
   }
