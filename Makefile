@@ -45,8 +45,11 @@ test-native:
 test-windows:
 	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows --repeat until-pass:2
 
-# Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
+# Benchmarks, not tests: the native frame beside its floor and the environment's heap
+# override, and the render tool's memory over a long run; the Windows ones under Wine
+# on a 1920 x 1080 screen.
 bench: build
+	bench/native_frames.sh build/native/bin
 	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
 
 clean:

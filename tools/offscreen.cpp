@@ -1,5 +1,7 @@
 #include "tools/offscreen.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <vector>
@@ -10,8 +12,20 @@ struct OffscreenState {
   OSMesaContext Context;        // null while none is made
   std::vector<uint8_t> Pixels;  // the colour buffer Mesa draws into, bottom row first
   int Width, Height;            // size of Pixels in texels
+  // GL 3.2 sync entry points of the context (OSMesa exports them only by lookup); null
+  // when the GL has none.
+  PFNGLFENCESYNCPROC FenceSync;
+  PFNGLCLIENTWAITSYNCPROC ClientWaitSync;
+  PFNGLDELETESYNCPROC DeleteSync;
+  GLsync PendingFrame;  // fence after the last ended frame, null when none is queued
 };
-OffscreenState Offscreen = {nullptr, {}, 0, 0};
+OffscreenState Offscreen = {};
+
+void ForgetPendingFrame() {
+  if (Offscreen.PendingFrame == nullptr) return;
+  Offscreen.DeleteSync(Offscreen.PendingFrame);
+  Offscreen.PendingFrame = nullptr;
+}
 
 }  // namespace
 
@@ -37,18 +51,43 @@ bool CreateOffscreen(int width, int height, std::string* error) {
   Offscreen.Context = context;
   Offscreen.Width = width;
   Offscreen.Height = height;
+  Offscreen.FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(OSMesaGetProcAddress("glFenceSync"));
+  Offscreen.ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(OSMesaGetProcAddress("glClientWaitSync"));
+  Offscreen.DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(OSMesaGetProcAddress("glDeleteSync"));
+  if (Offscreen.FenceSync == nullptr || Offscreen.ClientWaitSync == nullptr || Offscreen.DeleteSync == nullptr)
+    Offscreen.FenceSync = nullptr;
   return true;
 }
 
 void DestroyOffscreen() {
   if (Offscreen.Context == nullptr) return;
+  ForgetPendingFrame();
   OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
   OSMesaDestroyContext(Offscreen.Context);
-  Offscreen = OffscreenState{nullptr, {}, 0, 0};
+  Offscreen = OffscreenState{};
+}
+
+void EndOffscreenFrame() {
+  if (Offscreen.Context == nullptr) return;
+  if (Offscreen.FenceSync == nullptr) {
+    FinishOffscreen();
+    return;
+  }
+  // Making the fence hands this frame to the rasteriser. The wait has no time limit:
+  // the frame before is already handed over and will finish.
+  GLsync frame = Offscreen.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  bool waited = Offscreen.PendingFrame == nullptr ||
+                Offscreen.ClientWaitSync(Offscreen.PendingFrame, GL_SYNC_FLUSH_COMMANDS_BIT,
+                                         GL_TIMEOUT_IGNORED) != GL_WAIT_FAILED;
+  ForgetPendingFrame();
+  Offscreen.PendingFrame = frame;
+  // No fence or a failed wait: nothing bounds the queue but waiting for everything.
+  if (frame == nullptr || !waited) FinishOffscreen();
 }
 
 const uint8_t* FinishOffscreen() {
   glFinish();
+  ForgetPendingFrame();
   return Offscreen.Pixels.data();
 }
 
