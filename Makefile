@@ -27,11 +27,14 @@ MODE ?= saver
 run: windows
 	tests/windows/e2e/run_saver.sh $(MODE) $(WINDOWS_BIN)
 
-# The scene drawn offscreen by the native renderer, no Wine needed.
+# The scene drawn offscreen by the native renderer, no Wine needed: a few stills and the
+# animated README picture.
 render: native
 	build/native/bin/quillomarent-scene --frames 120 | head -n 8
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
+	tools/render-webp --render build/native/bin/quillomarent-render --out build/native/pictures/quillomarent.webp
+	@echo "the saver moving, four seconds at 60 frames a second (docs/quillomarent.webp is a copy): build/native/pictures/quillomarent.webp"
 
 test: build
 	$(MAKE) --no-print-directory test-native test-windows
