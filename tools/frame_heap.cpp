@@ -1,6 +1,8 @@
 #include "tools/frame_heap.h"
 
-#include <cstdlib>  // defines __GLIBC__, which nothing before this line does
+// A C library header first: it defines __GLIBC__, without which the tuning below
+// would silently compile to nothing.
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,10 +10,10 @@
 
 void KeepHeapAcrossFrames() {
 #if defined(__GLIBC__)
-  // Both are needed. Setting either freezes glibc's sliding thresholds at 128 KiB, so
-  // the trim threshold alone leaves the rasteriser's 1 to 4 MB blocks mapped and
-  // unmapped every frame (about 25 faults a frame), and the mmap threshold alone leaves
-  // the top of the heap trimmed at 128 KiB (up to hundreds a frame).
+  // Both are needed: setting either stops glibc from raising the other from its
+  // starting 128 KiB. The trim threshold alone leaves the rasteriser's 1 to 4 MB
+  // blocks mapped and unmapped every frame (about 25 faults a frame); the mmap
+  // threshold alone leaves the top of the heap trimmed at 128 KiB (up to hundreds).
   // 64 MiB: well above the 4 to 9 MB that a frame frees at 1920 x 1080, and still above
   // it at 3840 x 2160.
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
