@@ -34,7 +34,8 @@ render: native
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
 	tools/render-webp --render build/native/bin/quillomarent-render --out build/native/pictures/quillomarent.webp
-	@echo "the saver moving, four seconds at 60 frames a second (docs/quillomarent.webp is a copy): build/native/pictures/quillomarent.webp"
+	cp build/native/pictures/quillomarent.webp docs/quillomarent.webp
+	@echo "the saver moving, four seconds at 60 frames a second: build/native/pictures/quillomarent.webp, copied to docs/ for the README"
 
 test: build
 	$(MAKE) --no-print-directory test-native test-windows
