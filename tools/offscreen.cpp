@@ -17,14 +17,16 @@ struct OffscreenState {
   PFNGLFENCESYNCPROC FenceSync;
   PFNGLCLIENTWAITSYNCPROC ClientWaitSync;
   PFNGLDELETESYNCPROC DeleteSync;
-  GLsync PendingFrame;  // fence after the last ended frame, null when none is queued
+  // Fences after the last two ended frames, older first; null where none is queued.
+  GLsync Queued[2];
 };
 OffscreenState Offscreen = {};
 
-void ForgetPendingFrame() {
-  if (Offscreen.PendingFrame == nullptr) return;
-  Offscreen.DeleteSync(Offscreen.PendingFrame);
-  Offscreen.PendingFrame = nullptr;
+void ForgetQueuedFrames() {
+  for (GLsync& fence : Offscreen.Queued) {
+    if (fence != nullptr) Offscreen.DeleteSync(fence);
+    fence = nullptr;
+  }
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ bool CreateOffscreen(int width, int height, std::string* error) {
 
 void DestroyOffscreen() {
   if (Offscreen.Context == nullptr) return;
-  ForgetPendingFrame();
+  ForgetQueuedFrames();
   OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
   OSMesaDestroyContext(Offscreen.Context);
   Offscreen = OffscreenState{};
@@ -73,21 +75,24 @@ void EndOffscreenFrame() {
     FinishOffscreen();
     return;
   }
-  // Making the fence hands this frame to the rasteriser. The wait has no time limit:
-  // the frame before is already handed over and will finish.
+  // Making the fence hands this frame to the rasteriser. Waiting for the frame two
+  // back, not the last one, keeps the rasteriser busy while this thread sets up the
+  // next frame: small frames then run as fast as with no waiting at all. The wait has
+  // no time limit: that frame is handed over and will finish.
   GLsync frame = Offscreen.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  bool waited = Offscreen.PendingFrame == nullptr ||
-                Offscreen.ClientWaitSync(Offscreen.PendingFrame, GL_SYNC_FLUSH_COMMANDS_BIT,
-                                         GL_TIMEOUT_IGNORED) != GL_WAIT_FAILED;
-  ForgetPendingFrame();
-  Offscreen.PendingFrame = frame;
+  GLsync oldest = Offscreen.Queued[0];
+  const bool waited = oldest == nullptr || Offscreen.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT,
+                                                                    GL_TIMEOUT_IGNORED) != GL_WAIT_FAILED;
+  if (oldest != nullptr) Offscreen.DeleteSync(oldest);
+  Offscreen.Queued[0] = Offscreen.Queued[1];
+  Offscreen.Queued[1] = frame;
   // No fence or a failed wait: nothing bounds the queue but waiting for everything.
   if (frame == nullptr || !waited) FinishOffscreen();
 }
 
 const uint8_t* FinishOffscreen() {
   glFinish();
-  ForgetPendingFrame();
+  ForgetQueuedFrames();
   return Offscreen.Pixels.data();
 }
 
