@@ -39,11 +39,15 @@ run-windows: windows
 run-x11: native
 	tests/x11/run_hack.sh build/native/bin
 
-# The scene drawn offscreen by the native renderer, no Wine needed.
+# The scene drawn offscreen by the native renderer, no Wine needed: a few stills and the
+# animated README picture.
 render: native
 	build/native/bin/quillomarent-scene --frames 120 | head -n 8
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
+	tools/render-webp --render build/native/bin/quillomarent-render --out build/native/pictures/quillomarent.webp
+	cp build/native/pictures/quillomarent.webp docs/quillomarent.webp
+	@echo "the saver moving, four seconds at 60 frames a second: build/native/pictures/quillomarent.webp, copied to docs/ for the README"
 
 test: build asan
 	$(MAKE) --no-print-directory test-native test-asan test-windows
@@ -62,8 +66,11 @@ test-asan:
 test-windows:
 	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows --repeat until-pass:2
 
-# Benchmarks, not tests: the Windows ones under Wine on a 1920 x 1080 screen.
+# Benchmarks, not tests: the native frame beside its floor and the environment's heap
+# override, and the render tool's memory over a long run; the Windows ones under Wine
+# on a 1920 x 1080 screen.
 bench: build
+	bench/native_frames.sh build/native/bin
 	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
 
 # The Debian package of the XScreenSaver hack, into build/dist/.

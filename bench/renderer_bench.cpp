@@ -2,11 +2,15 @@
 // where the window would swap), offscreen in Mesa's software rasteriser, with the
 // default settings (Coverage 24) and SpawnPoints 15 (the default, 14 bolts drawn) or
 // 33 (the dialog's largest, 32 bolts); the clear-only frame in the same
-// context is the floor that no scene can go under.
+// context is the floor that no scene can go under. Frames count the page faults they
+// take. The heap is tuned at start-up as in every native program with a frame loop;
+// `renderer_bench --system-heap` runs without the tuning, to show what it saves.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <sys/resource.h>
 
+#include <cstring>
 #include <string>
 
 #include "scene/colour.h"
@@ -14,6 +18,7 @@
 #include "scene/renderer.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
+#include "tools/frame_heap.h"
 #include "tools/offscreen.h"
 
 namespace {
@@ -27,16 +32,25 @@ void StartProcess() {
   FrameCounter = 0;
 }
 
+// One context for the whole run, made on first use and never torn down, as a program
+// has. Tearing one down frees large mappings, after which glibc's sliding thresholds
+// stay raised for good and an untuned heap would look better than a program's.
 bool StartScene(benchmark::State& state) {
-  std::string error;
-  if (!CreateOffscreen(Width, Height, &error)) {
-    state.SkipWithError(error.c_str());
-    return false;
+  static bool made = false;
+  if (!made) {
+    std::string error;
+    if (!CreateOffscreen(Width, Height, &error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    StartProcess();
+    SetProjection(Width, Height);
+    InitGlState();
+    InitScene();
+    made = true;
   }
   StartProcess();
-  SetProjection(Width, Height);
-  InitGlState();
-  InitScene();
+  InitSceneState();
   return true;
 }
 
@@ -52,15 +66,22 @@ void BM_AdvanceScene(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvanceScene)->Unit(benchmark::kMicrosecond);
 
+long PageFaults() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_DrawFrame1920x1080(benchmark::State& state) {
   if (!StartScene(state)) return;
   Settings.SpawnPoints = int32_t(state.range(0));
+  const long faultsBefore = PageFaults();
   for (auto _ : state) {
     DrawFrame();
     FinishOffscreen();
     AdvanceFrameCounter();
   }
-  DestroyOffscreen();
+  state.counters["faults"] = benchmark::Counter(double(PageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DrawFrame1920x1080)->ArgName("SpawnPoints")->Arg(15)->Arg(33)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -70,10 +91,23 @@ void BM_ClearOnly1920x1080(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     FinishOffscreen();
   }
-  DestroyOffscreen();
 }
 BENCHMARK(BM_ClearOnly1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --system-heap: glibc's own thresholds, what a program without the tuning meets.
+  if (argc > 1 && std::strcmp(argv[1], "--system-heap") == 0) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  } else {
+    KeepHeapAcrossFrames();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

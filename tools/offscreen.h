@@ -10,6 +10,11 @@
 bool CreateOffscreen(int width, int height, std::string* error);
 // Releases the current offscreen context, if any.
 void DestroyOffscreen();
+// Ends a frame where a window would swap buffers: hands the frame's drawing to the
+// rasteriser and waits until at most two frames are still being drawn, so memory stays
+// flat however long the run (Mesa queues unflushed frames without bound). Without GL
+// sync objects it waits for this frame. No-op without a context.
+void EndOffscreenFrame();
 // Waits for drawing to finish and answers the picture: width x height RGBA texels,
 // bottom row first (GL window coordinates); valid until the next Create/Destroy.
 const uint8_t* FinishOffscreen();

@@ -13,6 +13,7 @@
 #include "scene/renderer.h"
 #include "scene/simulation.h"
 #include "tools/flags.h"
+#include "tools/frame_heap.h"
 #include "tools/offscreen.h"
 #include "tools/png_file.h"
 
@@ -86,6 +87,7 @@ std::string SequencePath(const Options& o, int64_t frame) {
 
 int main(int argc, char** argv) {
   InitPeriodFactors();  // process start: the first six draws, before anything else
+  KeepHeapAcrossFrames();
 
   Options o;
   if (int refused = ParseFlags(argc, argv, &o)) return refused;
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
   for (int64_t frame = 1; frame <= o.Frames && status == 0; ++frame) {
     DrawFrame();
     // Where the window swaps buffers, the picture is finished and may be written.
+    EndOffscreenFrame();
     const bool inSequence = o.OutDir != nullptr && frame % o.Every == 0;
     const bool last = frame == o.Frames && o.Out != nullptr;
     if (inSequence || last) {

@@ -294,6 +294,32 @@ TEST_F(Renderer, ProjectionTakesAZeroHeightAsOne) {
   }
 }
 
+TEST_F(Renderer, FramesEndedAsASwapDrawTheSamePictures) {
+  // The render tool ends each frame with EndOffscreenFrame and reads only some; reading
+  // every one finishes every frame. A run must give the same pictures either way.
+  auto run = [&](bool readEvery) {
+    Render({215, 24.0f, 5.0f, 33});  // set-up and frame 1
+    std::vector<Picture> pictures;  // RGBA, frames 4 and 8
+    for (int frame = 2; frame <= 8; ++frame) {
+      AdvanceFrameCounter();
+      DrawFrame();
+      if (readEvery) FinishOffscreen();
+      else EndOffscreenFrame();
+      if (frame % 4 == 0) {
+        const uint8_t* pixels = FinishOffscreen();
+        pictures.emplace_back(pixels, pixels + size_t(W) * H * 4);
+      }
+    }
+    return pictures;
+  };
+  const std::vector<Picture> swapped = run(false), finished = run(true);
+  ASSERT_EQ(swapped.size(), 2u);
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_TRUE(swapped[0] == finished[0]) << "frame 4";
+  EXPECT_TRUE(swapped[1] == finished[1]) << "frame 8";
+  EXPECT_FALSE(swapped[0] == swapped[1]) << "the scene moved between the pictures";
+}
+
 TEST_F(Renderer, SetUpLeavesItsObjectsAndTheFrameStartState) {
   auto expectFrameStartState = [](const char* when) {
     SCOPED_TRACE(when);
