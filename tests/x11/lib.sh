@@ -32,27 +32,35 @@ start_x() {
   export DISPLAY=":$(head -n1 "$fd_file")"
 }
 
-# open_window W H [--single-buffered]: a window of another process (quillo-x11-window)
-# as the coproc WIN, its id in WIN_ID (empty when it did not open). One at a time:
-# close_window ends it before the next. tell_window LINE: a command, and its answer.
+# open_window W H [--single-buffered]: a window of another process (quillo-x11-window),
+# its id in WIN_ID (empty when it did not open). One at a time: close_window ends it
+# before the next. tell_window LINE: a command, and its answer. Named pipes, not a
+# coproc: bash reaps a finished coproc asynchronously and can then unset the variables
+# of the next one started under the same name.
+E2E_WINDOWS=0
 open_window() {
   WIN_ID=""
-  coproc WIN { exec "$QUILLO_WINDOW" "$@"; }
-  WIN_KEEP=$WIN_PID
-  on_exit "kill $WIN_PID 2>/dev/null"
-  local line=""
-  read -t 10 -r line <&"${WIN[0]}"
+  E2E_WINDOWS=$((E2E_WINDOWS + 1))
+  local to="$E2E_TMP/window$E2E_WINDOWS.in" from="$E2E_TMP/window$E2E_WINDOWS.out" line=""
+  mkfifo "$to" "$from"
+  "$QUILLO_WINDOW" "$@" <"$to" >"$from" &
+  WIN_KEEP=$!
+  on_exit "kill $WIN_KEEP 2>/dev/null"
+  # Read-write opens never block, so a window program that fails to start cannot hang
+  # the script; the read's timeout covers it.
+  exec {WIN_TO}<>"$to" {WIN_FROM}<>"$from"
+  read -t 10 -r line <&"$WIN_FROM"
   WIN_ID=${line#window=}
 }
 tell_window() {
   local reply=""
-  echo "$1" >&"${WIN[1]}"
-  read -t 10 -r reply <&"${WIN[0]}"
+  echo "$1" >&"$WIN_TO"
+  read -t 10 -r reply <&"$WIN_FROM"
   echo "$reply"
 }
+# Closing the only writer of its input ends the window program.
 close_window() {
-  local fd=${WIN[1]:-}
-  [ -n "$fd" ] && exec {fd}>&-
+  exec {WIN_TO}>&- {WIN_FROM}<&-
   wait "$WIN_KEEP" 2>/dev/null
 }
 
