@@ -19,6 +19,18 @@ expect_eq() {
   if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; return 1; fi
 }
 on_exit() { E2E_CLEANUPS+=("$*"); }
+# end_script WHAT COMMAND...: the last step of a script's exit trap. After a failure,
+# COMMAND prints WHAT (the programs' own output) below the count; then the scratch
+# folder goes and the script exits 0 only when nothing failed.
+end_script() {
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "--- $E2E_FAILURES failure(s); $1:"
+    "${@:2}"
+  fi
+  rm -rf "$E2E_TMP"
+  [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
+  exit $((E2E_FAILURES == 0 ? 0 : 1))
+}
 
 # Milliseconds since the epoch into REPLY, without starting a process.
 now_ms() {

@@ -123,13 +123,7 @@ x11_finish() {
   for pid in "${E2E_XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   # Only this script's own children, so this cannot hang on anything else.
   wait 2>/dev/null
-  if [ "$E2E_FAILURES" -ne 0 ]; then
-    echo "--- $E2E_FAILURES failure(s); programs' stderr:"
-    tail -n 20 "$E2E_LOG" 2>/dev/null
-  fi
-  rm -rf "$E2E_TMP"
-  [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
-  exit $((E2E_FAILURES == 0 ? 0 : 1))
+  end_script "programs' stderr" tail -n 20 "$E2E_LOG"
 }
 trap x11_finish EXIT
 trap 'exit 130' INT TERM

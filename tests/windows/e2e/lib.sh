@@ -241,14 +241,12 @@ e2e_finish() {
   done
   # Only this script's own children: the session's Xvfb is not one of them.
   wait 2>/dev/null
-  if [ "$E2E_FAILURES" -ne 0 ]; then
-    echo "--- $E2E_FAILURES failure(s); wine's output:"
-    grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-arch' -e 'apt-get install wine32' \
-      -e '^execute "dpkg' "$E2E_WINE_LOG" | tail -n 20
-  fi
-  rm -rf "$E2E_TMP"
-  [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
-  exit $((E2E_FAILURES == 0 ? 0 : 1))
+  end_script "wine's output" wine_output
+}
+# Wine's own lines, without its complaints about the missing 32-bit half.
+wine_output() {
+  grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-arch' -e 'apt-get install wine32' \
+    -e '^execute "dpkg' "$E2E_WINE_LOG" | tail -n 20
 }
 trap e2e_finish EXIT
 trap 'exit 130' INT TERM
