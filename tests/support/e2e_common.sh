@@ -19,6 +19,18 @@ expect_eq() {
   if [ "$2" == "$3" ]; then pass "$1: $3"; else fail "$1: expected '$2', got '$3'"; return 1; fi
 }
 on_exit() { E2E_CLEANUPS+=("$*"); }
+# stop_started SIGNAL: the first step of a script's exit trap. Runs the on_exit
+# cleanups, then ends with SIGNAL each program `start` began that still runs, a failure.
+stop_started() {
+  local name pid cleanup
+  for cleanup in "${E2E_CLEANUPS[@]}"; do eval "$cleanup"; done
+  for name in "${E2E_NAMES[@]}"; do
+    running "$name" || continue
+    pid=$(cat "$E2E_TMP/$name.pid" 2>/dev/null)
+    fail "$name still running at the end; ended here"
+    [ -n "$pid" ] && kill "-$1" "$pid" 2>/dev/null
+  done
+}
 # end_script WHAT COMMAND...: the last step of a script's exit trap. After a failure,
 # COMMAND prints WHAT (the programs' own output) below the count; then the scratch
 # folder goes and the script exits 0 only when nothing failed.

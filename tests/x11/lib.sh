@@ -104,15 +104,9 @@ wait_still() {
 }
 
 x11_finish() {
-  local status=$? name pid cleanup
+  local status=$? pid
   [ "$status" -eq 0 ] || fail "the script ended with status $status"
-  for cleanup in "${E2E_CLEANUPS[@]}"; do eval "$cleanup"; done
-  for name in "${E2E_NAMES[@]}"; do
-    running "$name" || continue
-    pid=$(cat "$E2E_TMP/$name.pid" 2>/dev/null)
-    fail "$name still running at the end; ended here"
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  done
+  stop_started KILL
   if [ -n "$E2E_REAP" ]; then
     for pid in $(pgrep -f -- "$E2E_REAP"); do
       [ "$pid" == "$$" ] && continue

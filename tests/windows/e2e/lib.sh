@@ -225,15 +225,9 @@ prefix_processes() {
 session_processes() { prefix_processes "$WINEPREFIX" "$1"; }
 
 e2e_finish() {
-  local status=$? name pid cleanup
+  local status=$? pid
   [ "$status" -eq 0 ] || fail "the script ended with status $status"
-  for cleanup in "${E2E_CLEANUPS[@]}"; do eval "$cleanup"; done
-  for name in "${E2E_NAMES[@]}"; do
-    running "$name" || continue
-    pid=$(cat "$E2E_TMP/$name.pid" 2>/dev/null)
-    fail "$name still running at the end; ended here"
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  done
+  stop_started TERM
   # Programs started through the probe are grandchildren: end those of this prefix too.
   for pid in $(session_processes 'Quillomarent\.scr|quillo-e2e-(host|probe)'); do
     fail "left running: $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
