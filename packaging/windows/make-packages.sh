@@ -29,8 +29,9 @@ find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent
 mv "$base.zip.part" "$base.zip"
 
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
-# dates from the clock: faketime gives it the files' date instead.
-(cd "$stage" && faketime '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
+# dates from the clock: faketime gives it the files' date instead, with the clock stopped
+# (-f), so a slow run on a loaded machine is not stamped a second later.
+(cd "$stage" && faketime -f '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
   -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
 # It stamps a random package code too; one taken from everything that goes into the package
 # names the same package the same way every time (a UUID of version 5's form).
