@@ -9,9 +9,6 @@ tool=$1
 render=$2
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
 E2E_LOG=/dev/null
-E2E_FAILURES=0
-E2E_NAMES=()
-E2E_CLEANUPS=()
 . "$(dirname "$0")/../support/e2e_common.sh"
 dir=$E2E_TMP
 trap 'end_script "the tools tested" echo "$tool drawing with $render"' EXIT

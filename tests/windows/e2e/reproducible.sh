@@ -9,9 +9,6 @@ set -u
 src=$(realpath "$1") build=$(realpath "$2") again=$(realpath "$3")
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
 E2E_LOG=/dev/null
-E2E_FAILURES=0
-E2E_NAMES=()
-E2E_CLEANUPS=()
 . "$(dirname "$0")/../../support/e2e_common.sh"
 work=$E2E_TMP
 trap 'end_script "the builds compared" echo "$build and $again"' EXIT
