@@ -7,23 +7,20 @@
 set -u
 tool=$1
 render=$2
-dir=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
+E2E_LOG=/dev/null
+. "$(dirname "$0")/../support/e2e_common.sh"
+dir=$E2E_TMP
+trap 'end_script "the tools tested" echo "$tool drawing with $render"' EXIT
 webp() { "$tool" --render "$render" "$@"; }
 
 # Written: WIDTH HEIGHT FRAMES STEP, then the total play time in ms (FRAMES x STEP / 60 s).
 for row in "48 30 6 2 200" "33 17 3 1 50" "20 12 2 60 2000"; do
   read -r w h n k total <<<"$row"
   file="$dir/w$w.webp"
-  if ! webp --out "$file" --width "$w" --height "$h" --frames "$n" --step "$k" --quality 50; then
-    fail "$row: exit $?"
-    continue
-  fi
+  webp --out "$file" --width "$w" --height "$h" --frames "$n" --step "$k" --quality 50
+  rc=$?
+  [ $rc -eq 0 ] || { fail "$row: exit $rc"; continue; }
   info=$(webpmux -info "$file") || { fail "$row: webpmux cannot read the file"; continue; }
   grep -qx "Canvas size: $w x $h" <<<"$info" || fail "$row: size: $(grep Canvas <<<"$info")"
   grep -q "^Features present: animation" <<<"$info" || fail "$row: not animated"
@@ -63,6 +60,3 @@ for stub in /bin/false /bin/true; do
 done
 left=$(cd "$dir" && find out folder.webp plain -mindepth 1 | grep -vx 'out/kept.webp')
 [ -z "$left" ] || fail "left behind: $left"
-
-[ $failures -eq 0 ] && echo "all render-webp checks passed"
-[ $failures -eq 0 ]

@@ -1,7 +1,10 @@
 # Shell helpers shared by the end-to-end scripts of both hosts: results, clocks,
 # background programs and pixel measures. The sourcing script sets E2E_TMP (a scratch
-# folder), E2E_LOG (where background programs' stderr goes), E2E_FAILURES=0 and
-# E2E_NAMES=() and E2E_CLEANUPS=() before using them.
+# folder) and E2E_LOG (where background programs' stderr goes) before using them.
+
+E2E_FAILURES=0
+E2E_NAMES=()     # the programs `start` began
+E2E_CLEANUPS=()  # on_exit's commands
 
 fail() {
   echo "FAIL: $*"

@@ -7,16 +7,16 @@
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR AGAIN_DIR" >&2; exit 2; }
 src=$(realpath "$1") build=$(realpath "$2") again=$(realpath "$3")
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok:   $*"; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
+E2E_LOG=/dev/null
+. "$(dirname "$0")/../../support/e2e_common.sh"
+work=$E2E_TMP
+trap 'end_script "the builds compared" echo "$build and $again"' EXIT
 
 scr=$build/bin/Quillomarent.scr
 msi=$(ls "$build"/dist/Quillomarent-*-x64.msi)
 zip=$(ls "$build"/dist/Quillomarent-*-x64.zip)
-[ -f "$scr" ] && [ -f "$msi" ] && [ -f "$zip" ] || { echo "FAIL: no saver, MSI or zip in $build"; exit 1; }
+[ -f "$scr" ] && [ -f "$msi" ] && [ -f "$zip" ] || { fail "no saver, MSI or zip in $build"; exit; }
 
 # same_bytes WHAT A B: on a difference, how many bytes and the first few.
 same_bytes() {
@@ -63,6 +63,3 @@ if TZ=UTC LC_ALL=C x86_64-w64-mingw32-objdump -p "$scr" | grep -q '^Time/Date.*J
 else
   fail "a link time in the PE header:$stamp"
 fi
-
-[ "$failures" -eq 0 ] && echo "all passed"
-exit $((failures == 0 ? 0 : 1))
