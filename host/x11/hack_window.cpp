@@ -184,7 +184,6 @@ bool OpenHackWindow(const HackOptions& options, std::string* error) {
     std::snprintf(step, sizeof step, "cannot make the GL context current on window 0x%lx", Hack.Target);
     return Fail(error, step);
   }
-  Hack.Gone = false;
   return true;
 }
 

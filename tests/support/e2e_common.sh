@@ -75,6 +75,18 @@ start() {
   E2E_NAMES+=("$name")
 }
 running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, a tenth of a second
+# apart; false when SECONDS pass first.
+wait_for() {
+  local end
+  deadline "$1"
+  end=$REPLY
+  shift
+  until "$@"; do
+    passed "$end" && return 1
+    sleep 0.1
+  done
+}
 # wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
 wait_exit() {
   local end

@@ -56,22 +56,14 @@ descendants() {
 daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
 # Whatever is left of them is ended at exit, by process id.
 on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
-deadline 15
-end=$REPLY
-until xscreensaver-command -time >/dev/null 2>&1; do
-  passed "$end" && { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
-  sleep 0.2
-done
+wait_for 15 xscreensaver-command -time >/dev/null 2>&1 ||
+  { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
 pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
+hacks_running() { [ "$(hack_pids | wc -w)" -eq "$1" ]; }
 xscreensaver-command -activate >/dev/null 2>&1
-deadline 15
-end=$REPLY
-until [ "$(hack_pids | wc -w)" -eq 2 ]; do
-  passed "$end" && break
-  sleep 0.1
-done
+wait_for 15 hacks_running 2
 expect_eq "hack processes after -activate, one per screen" 2 "$(hack_pids | wc -w)"
 check "each runs with XSCREENSAVER_WINDOW set" bash -c "for p in $(hack_pids); do
   tr '\\0' '\\n' </proc/\$p/environ | grep -q '^XSCREENSAVER_WINDOW=' || exit 1; done"
@@ -93,24 +85,13 @@ screen_ok() {
 }
 for screen in "0 640 480" "1 480 360"; do
   read -r n w h <<<"$screen"
-  deadline 10
-  end=$REPLY
-  until screen_ok "$n" "$w" "$h"; do
-    passed "$end" && break
-    sleep 0.2
-  done
-  if screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
+  if wait_for 10 screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
   else fail "screen $n (${w}x$h): $(cat "$E2E_TMP/why")"; fi
 done
 [ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen0.png" "$QUILLO_PICTURE"
 
 xscreensaver-command -deactivate >/dev/null 2>&1
-deadline 1
-end=$REPLY
-until [ -z "$(hack_pids)" ]; do
-  passed "$end" && break
-  sleep 0.05
-done
+wait_for 1 hacks_running 0
 expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
 
 tree=$(daemon_tree)

@@ -58,10 +58,13 @@ tell_window() {
   read -t 10 -r reply <&"$WIN_FROM"
   echo "$reply"
 }
-# Closing the only writer of its input ends the window program.
+# Ended by a signal, not by the end of its input: every program started after
+# open_window inherits the pipes, so a hack still running would keep that input open and
+# this wait would never end.
 close_window() {
   exec {WIN_TO}>&- {WIN_FROM}<&-
-  wait "$WIN_KEEP" 2>/dev/null
+  kill "$WIN_KEEP" 2>/dev/null
+  wait "$WIN_KEEP" 2>/dev/null || true  # its status is the signal's
 }
 
 # hack NAME ARGS...: the hack in the background as `start NAME` runs it.

@@ -13,8 +13,9 @@ if [ "${QUILLO_RUN_INSIDE:-}" != 1 ]; then
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "the hack in its own window on $DISPLAY: Escape or q ends it"
     "$hack" --window
-    echo "exit code $?"
-    exit 0
+    rc=$?
+    echo "exit code $rc"
+    exit "$rc"
   fi
   QUILLO_RUN_INSIDE=1 exec "$here/../../tools/xvfb-session" 1280x720x24 "$0" "$@"
 fi
@@ -27,6 +28,9 @@ sleep 4
 xwd -root -silent | convert xwd:- "$picture"
 kill -TERM "$pid"
 wait "$pid"
-echo "the hack ran for 4 s on the root window of a private Xvfb and ended with exit code $? on SIGTERM"
+rc=$?
+echo "the hack ran for 4 s on the root window of a private Xvfb and ended with exit code $rc on SIGTERM"
+# A hack that failed to start leaves a black root window, no picture of it.
+[ "$rc" -eq 0 ] || exit "$rc"
 [ -s "$picture" ] || { echo "run_hack: no picture" >&2; exit 1; }
 echo "picture: $(cd "$(dirname "$picture")" && pwd)/hack.png"

@@ -7,15 +7,8 @@
 start_x -screen 0 1280x800x24
 
 # wait_sphere FILE WINDOW W H SECONDS: until WINDOW shows a whole sphere for W x H.
-wait_sphere() {
-  local end
-  deadline "$5"
-  end=$REPLY
-  until shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; do
-    passed "$end" && { cat "$E2E_TMP/why"; return 1; }
-    sleep 0.2
-  done
-}
+sphere_in() { shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; }
+wait_sphere() { wait_for "$5" sphere_in "${@:1:4}" || { cat "$E2E_TMP/why"; return 1; }; }
 
 open_window 320 240
 hack given --window-id "$WIN_ID"

@@ -28,6 +28,8 @@ sliders=(
 expect_eq "the number of sliders" "${#sliders[@]}" "$(xpath 'count(//number[@type="slider"])')"
 
 start_x -screen 0 320x240x24
+# drawn_in FILE WINDOW: anything is drawn in the 160 x 120 WINDOW now.
+drawn_in() { shot_window "$1" "$2" && [ "$(lit_percent "$1" 160x120+0+0)" -gt 0 ]; }
 runs=0
 for row in "${sliders[@]}"; do
   IFS='|' read -r id flag low high default label lowl highl <<<"$row"
@@ -41,15 +43,10 @@ for row in "${sliders[@]}"; do
     # A fresh window each time, handed over as the daemon hands over its own.
     open_window 160 120
     XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
-    deadline 10
-    end=$REPLY
-    until shot_window "$E2E_TMP/run.png" "$WIN_ID" && [ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ]; do
-      passed "$end" && break
-      sleep 0.1
-    done
+    drew=blank
+    wait_for 10 drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
     kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
-    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" \
-      "$([ "$(lit_percent "$E2E_TMP/run.png" 160x120+0+0)" -gt 0 ] && echo drawn || echo blank) $(wait_exit "run$runs" 2)"
+    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" "$drew $(wait_exit "run$runs" 2)"
     close_window
   done
 done
