@@ -1,6 +1,7 @@
 #include "tools/flags.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,9 @@ bool ParseFinite(const char* text, double* out) {
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
+  // The settings are single-precision: a value past FLT_MAX would not survive the
+  // conversion (undefined in C++), so it is refused like infinity.
+  if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return false;
   *out = value;
   return true;
 }

@@ -5,14 +5,15 @@
 
 // Decimal integer from lo to hi (inclusive), optional leading '-'.
 bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out);
-// Finite decimal number (strtod syntax), no trailing characters.
+// Decimal number (strtod syntax) that is finite in single precision, no trailing
+// characters.
 bool ParseFinite(const char* text, double* out);
 
 // The four settings as flags give them; starts at the defaults of an empty store.
 struct SettingFlags {
   int64_t MainColour;   // --main-colour, any signed 32-bit value
-  double Coverage;      // --coverage, any finite number
-  double ChangeRate;    // --change-rate, any finite number
+  double Coverage;      // --coverage, any number finite in single precision
+  double ChangeRate;    // --change-rate, any number finite in single precision
   int64_t SpawnPoints;  // --spawn-points, any signed 32-bit value
 };
 SettingFlags DefaultSettingFlags();

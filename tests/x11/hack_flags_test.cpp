@@ -76,7 +76,7 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
 TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
   const std::vector<std::vector<const char*>> refused = {
       {"--bogus"},        {"root"},          {"---root"},           {"--"},
-      {"--coverage"},     {"--coverage", "nan"}, {"--change-rate", "1e999"}, {"--main-colour", "2147483648"},
+      {"--coverage"},     {"--coverage", "nan"}, {"--change-rate", "1e999"}, {"--change-rate", "-1e39"}, {"--main-colour", "2147483648"},
       {"--spawn-points", "1.5"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--frames", "0"},
       {"--delay", "-1"},  {"--delay", "10000001"}, {"--window-id", "0"}, {"--window-id", "0x"},
       {"--window-id", "12abc"}, {"--window-id", "0x100000000"}, {"--fps", "--very-long-flag-name-that-overflows-the-buffer"},
