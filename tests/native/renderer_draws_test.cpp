@@ -250,7 +250,7 @@ TEST(RendererDraws, PatchGeometryFollowsCoverage) {
   struct Case {
     float Coverage;
     int Step, Quads;  // whole degrees per quad; quads per side
-  } const cases[] = {{4, 1, 8}, {13, 3, 9}, {24, 6, 8}, {44, 11, 8}};
+  } const cases[] = {{4, 1, 8}, {13, 3, 9}, {14, 3, 10}, {24, 6, 8}, {44, 11, 8}};  // 14: 3.5 truncated
   const double degree = std::acos(-1.0) / 180;
   for (const Case& c : cases) {
     SCOPED_TRACE("Coverage " + std::to_string(int(c.Coverage)));

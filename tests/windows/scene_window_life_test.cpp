@@ -7,12 +7,12 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #define QUILLO_GL_LOADER_ITSELF  // the names stay the platform's here
 #include "scene/gl_loader.h"
+#include "host/platform.h"
 #include "host/saver_window.h"
 #include "scene/scene_window.h"
 #include "scene/simulation.h"
@@ -41,14 +41,7 @@ Calls TakeCalls() {
 template <class F>
 F Real(const char* module, const char* name) {
   HMODULE handle = GetModuleHandleA(module);
-  if (handle == nullptr) {
-    char path[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length + std::strlen(module) + 2 > MAX_PATH) return nullptr;
-    lstrcatA(path, "\\");
-    lstrcatA(path, module);
-    handle = LoadLibraryA(path);
-  }
+  if (handle == nullptr) handle = LoadSystemComponent(module);
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
@@ -218,38 +211,61 @@ TEST_F(SceneWindowLife, SetUpFramesOfTwoCountsAndTearDown) {
   EXPECT_EQ(TakeQuit(), 0);
 }
 
+// Without OpenGL or GLU, or any entry of theirs, there is no pixel format to ask for.
+// A tear-down after any failure releases only what the set-up got.
 TEST_F(SceneWindowLife, EachSetUpFailureShowsOneErrorBoxAndEndsTheLoop) {
+  const std::string noFormat = "MessageBoxA(no owner, \"Can't Find A Suitable PixelFormat.\", \"Error\", 0x10)";
+  const std::string resetDisplay = "ChangeDisplaySettingsA(NULL, 0)";
   struct Case {
-    const char* Step;
-    Calls Expected;
+    const char* What;
+    const char* OpenGl;    // the files looked up in the system folder
+    const char* Glu;
+    const char* FailStep;  // the platform call that fails; "" for none
+    Calls SetUp, TearDown;
   } const cases[] = {
-      {"ChoosePixelFormat", {ChooseCall, "MessageBoxA(no owner, \"Can't Find A Suitable PixelFormat.\", \"Error\", 0x10)"}},
-      {"SetPixelFormat",
+      {"no opengl32", "quillo-absent.dll", "glu32.dll", "", {noFormat}, {resetDisplay}},
+      {"no glu32", "opengl32.dll", "quillo-absent.dll", "", {noFormat}, {resetDisplay}},
+      {"no GL entries (glu32 in opengl32's place)", "glu32.dll", "glu32.dll", "", {noFormat}, {resetDisplay}},
+      {"no GLU entries (opengl32 in glu32's place)", "opengl32.dll", "opengl32.dll", "", {noFormat}, {resetDisplay}},
+      {"ChoosePixelFormat", "opengl32.dll", "glu32.dll", "ChoosePixelFormat", {ChooseCall, noFormat}, {resetDisplay}},
+      {"SetPixelFormat", "opengl32.dll", "glu32.dll", "SetPixelFormat",
        {ChooseCall, "SetPixelFormat(the chosen format)",
-        "MessageBoxA(no owner, \"Can't Set The PixelFormat.\", \"Error\", 0x10)"}},
-      {"wglCreateContext",
+        "MessageBoxA(no owner, \"Can't Set The PixelFormat.\", \"Error\", 0x10)"},
+       {resetDisplay}},
+      {"wglCreateContext", "opengl32.dll", "glu32.dll", "wglCreateContext",
        {ChooseCall, "SetPixelFormat(the chosen format)", "wglCreateContext",
-        "MessageBoxA(no owner, \"Can't Create A GL Rendering Context.\", \"Error\", 0x10)"}},
-      {"wglMakeCurrent",
+        "MessageBoxA(no owner, \"Can't Create A GL Rendering Context.\", \"Error\", 0x10)"},
+       {resetDisplay}},
+      {"wglMakeCurrent", "opengl32.dll", "glu32.dll", "wglMakeCurrent",
        {ChooseCall, "SetPixelFormat(the chosen format)", "wglCreateContext", "wglMakeCurrent(context)",
-        "MessageBoxA(no owner, \"Can't activate GLRC.\", \"Error\", 0x10)"}},
+        "MessageBoxA(no owner, \"Can't activate GLRC.\", \"Error\", 0x10)"},
+       {resetDisplay, "wglMakeCurrent(none)", "wglDeleteContext(context)"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Step);
+    SCOPED_TRACE(c.What);
     Platform = PlatformRecord{};
-    Platform.FailStep = c.Step;
+    Platform.FailStep = c.FailStep;
+    UseGlLibraryFiles(c.OpenGl, c.Glu);
+    if (*c.FailStep != '\0') {
+      ASSERT_NO_FATAL_FAILURE(RecordWglCalls());
+    }
     HWND window = Create();
     ASSERT_NE(window, nullptr) << "creation goes on after a failed set-up";
-    EXPECT_CALLS(c.Expected, TakeCalls());
+    EXPECT_CALLS(c.SetUp, TakeCalls());
     EXPECT_EQ(TakeQuit(), 0) << "the loop ends with 0";
     EXPECT_EQ(CurrentContext(), nullptr);
+    if (*c.FailStep == '\0') {
+      EXPECT_EQ(GlFunctions.wglDeleteContext, nullptr) << "the table is left empty";
+      EXPECT_EQ(GlFunctions.gluSphere, nullptr) << "the table is left empty";
+    }
     const int32_t frames = FrameCounter;
     SendMessageA(window, WM_PAINT, 0, 0);
     EXPECT_EQ(FrameCounter, frames) << "no frame without a scene";
     EXPECT_CALLS(Calls{}, TakeCalls());
     Platform.FailStep = "";
-    DestroyWindow(window);
-    TakeQuit();
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_CALLS(c.TearDown, TakeCalls());
+    EXPECT_EQ(TakeQuit(), 0) << "the tear-down's quit request";
   }
 }
 

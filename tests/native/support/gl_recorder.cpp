@@ -72,8 +72,8 @@ struct RecorderState {
 };
 RecorderState Gl;
 
-// Display lists keep the commands made while compiling; client-array state and the
-// list calls themselves are never compiled.
+// Display lists keep the commands made while compiling, list calls included, as GL
+// does; client-array state and the list brackets themselves are never compiled.
 void Run(const Command& command) {
   if (Gl.Compiling != 0) {
     Gl.Lists[Gl.Compiling].push_back(command);

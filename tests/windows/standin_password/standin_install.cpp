@@ -114,9 +114,7 @@ int Remove(int count, char** programs) {
   if (!target.empty()) DeleteFileA(target.c_str());
   RemoveMpr();
   for (int i = 0; i < count; ++i) {
-    const std::string name = std::string(AppDefaultsKey) + programs[i];
-    RegDeleteTreeA(HKEY_CURRENT_USER, name.c_str());
-    RegDeleteKeyA(HKEY_CURRENT_USER, name.c_str());
+    RegDeleteTreeA(HKEY_CURRENT_USER, (std::string(AppDefaultsKey) + programs[i]).c_str());  // the key too
   }
   ResetSharedState();
   if (!target.empty() && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
