@@ -246,6 +246,26 @@ TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
   DestroyWindow(first);
 }
 
+// Any program can hold a window of the saver's class and title without showing it: that
+// is no running saver, whether or not a shown one is found behind it.
+TEST(SingleInstance, AHiddenOneDoesNotCount) {
+  ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
+  HWND shown = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND hidden = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), hidden) << "the hidden one comes first";
+  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(GetForegroundWindow(), shown);
+  DestroyWindow(shown);
+  // Only the hidden one left: the run goes on to register the class, which this test
+  // holds, so it makes no window and reports it.
+  EXPECT_EQ(RunSaver(nullptr), -1);
+  DestroyWindow(hidden);
+}
+
 TEST(SingleInstance, APreviewDoesNotCount) {
   ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,

@@ -35,17 +35,10 @@ rm -f "$folder"/*.ran
 # --- /s: full screen, drawing; a key ends it.
 read -r screen_w screen_h <<<"$(probe screen)"
 xdotool mousemove $((screen_w / 3)) $((screen_h / 3))
-start saver wine "$scr" /s
-saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
-if [ -n "$saver" ]; then
-  pass "/s: the saver window appears"
+if start_full_screen saver /s "$scr"; then
   check "/s: the scene is drawn" wait_drawn "$E2E_TMP/saver.png"
-  check "/s: the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key a
-  expect_eq "/s: a key ends it with exit code" 0 "$(wait_exit saver 3)"
+  key_ends_saver saver "/s: a key press" a
 else
-  fail "/s: no window of class WindowsScreenSaverClass titled \"Screen Saver\"; on the screen:"
-  screen_windows
   expect_eq "/s: the run ended with" 0 "$(wait_exit saver 3)"
 fi
 no_decoy_ran "/s"

@@ -12,27 +12,16 @@ rest_x=$((screen_w / 3)) rest_y=$((screen_h / 3))
 wine_reg delete "$SETTINGS_KEY" /f
 on_exit "wine_reg delete '$SETTINGS_KEY' /f"
 
-# start_saver NAME TAIL: starts the saver with the cursor at rest; sets $saver to the
-# window's probe line once it shows.
+# start_saver NAME TAIL: start_full_screen with the cursor at rest.
 start_saver() {
   xdotool mousemove "$rest_x" "$rest_y"
-  start "$1" wine "$QUILLO_SCR" "$2"
-  saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
-  [ -n "$saver" ] || fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\""
-}
-# ends_by NAME DESCRIPTION: the run ended with 0 within two seconds of the input.
-ends_by() {
-  local hwnd
-  hwnd=$(field "$saver" hwnd)
-  expect_eq "$2 ends the saver with exit code 0 within 2 s" 0 "$(wait_exit "$1" 2)"
-  check "$2: the saver window is gone" probe gone --timeout 2000 "$hwnd"
+  start_full_screen "$1" "$2"
 }
 # stays NAME DESCRIPTION: the run is still going a moment later.
 stays() { expect_eq "$2 leaves the saver running" running "$(wait_exit "$1" 1)"; }
 
 # --- The window, the picture, and a key.
-start_saver key /s
-if [ -n "$saver" ]; then
+if start_saver key /s; then
   expect_eq "one saver window" 1 "$(windows WindowsScreenSaverClass "Screen Saver" | wc -l)"
   expect_eq "it covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
   style=$(field "$saver" style) exstyle=$(field "$saver" exstyle)
@@ -61,21 +50,17 @@ if [ -n "$saver" ]; then
   else
     fail "no scene on the screen within 5 s"
   fi
-  check "the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key a
-  ends_by key "a key press"
+  key_ends_saver key "a key press" a
 fi
 
 # --- A click, without moving the mouse.
-start_saver click -S
-if [ -n "$saver" ]; then
+if start_saver click -S; then
   xdotool click 1
   ends_by click "a left click"
 fi
 
 # --- Mouse jitter of up to 4 px from the resting place does not end it; 5 px does.
-start_saver move /save
-if [ -n "$saver" ]; then
+if start_saver move /save; then
   xdotool mousemove $((rest_x + 4)) "$rest_y"
   stays move "a move of 4 px to the right"
   xdotool mousemove $((rest_x + 2)) $((rest_y + 2))
@@ -85,17 +70,14 @@ if [ -n "$saver" ]; then
 fi
 
 # --- A second full-screen start raises the first and leaves it running.
-start_saver first s
-if [ -n "$saver" ] && wait_drawn "$E2E_TMP/first.png"; then
+if start_saver first s && wait_drawn "$E2E_TMP/first.png"; then
   first=$(field "$saver" hwnd)
   wine "$QUILLO_SCR" /s >/dev/null 2>>"$E2E_WINE_LOG" </dev/null
   expect_eq "a second /s exits with" 0 $?
   stays first "the second start"
-  expect_eq "still one saver window, the first" "$first" "$(windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+  expect_eq "still one saver window, the first" "$first" "$(saver_handles)"
   expect_eq "the first has the foreground" "$first" "$(field "$(probe foreground)" hwnd)"
-  check "the first saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key space
-  ends_by first "a key press after the second start"
+  key_ends_saver first "a key press after the second start" space
 else
   fail "the first saver did not draw"
 fi
@@ -105,13 +87,10 @@ fi
 # and the start exits with 0.
 start_host hidden --saver --hidden 0 0 64 48
 [ -n "$hidden" ] || fail "the hidden saver-class window did not start"
-start_saver past_hidden /s
-if [ -n "$saver" ]; then
+if start_saver past_hidden /s; then
   check "the saver started beside the hidden window" test "$(field "$saver" hwnd)" != "$hidden"
   wait_drawn "$E2E_TMP/past_hidden.png" || fail "no scene on the screen within 5 s beside the hidden window"
-  check "the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key a
-  ends_by past_hidden "a key press beside the hidden window"
+  key_ends_saver past_hidden "a key press beside the hidden window" a
 fi
 [ -n "$hidden" ] && probe close "$hidden"
 expect_eq "the hidden window closes" 0 "$(wait_exit hidden 3)"
@@ -123,7 +102,7 @@ if [ -n "$shown" ] && [ -n "$front" ]; then
   expect_eq "a start while a shown one exists exits with" "exit 0" \
     "$(probe run --timeout 10000 "$SCR_WIN" "Quillomarent.scr /s" | tail -n1)"
   expect_eq "the shown one is raised" "$shown" "$(field "$(probe foreground)" hwnd)"
-  expect_eq "no saver window beside it" "$shown" "$(windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+  expect_eq "no saver window beside it" "$shown" "$(saver_handles)"
 else
   fail "the shown saver-class window or the front window did not start"
 fi

@@ -102,11 +102,38 @@ wait_drawn() {
   done
 }
 
+# start_full_screen NAME TAIL [PROGRAM]: starts PROGRAM (the saver by default) with TAIL
+# and sets $saver to the probe line of its full-screen window once that shows (10 s at
+# most). Without one: a failure with what is on the screen, and status 1.
+start_full_screen() {
+  start "$1" wine "${3:-$QUILLO_SCR}" "$2"
+  saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
+  [ -n "$saver" ] && return
+  fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\"; on the screen:"
+  screen_windows
+  return 1
+}
+# ends_by NAME WHAT: the run NAME ended with exit code 0 within 3 s of WHAT, and its
+# window ($saver) is gone.
+ends_by() {
+  expect_eq "$2 ends the saver with exit code 0 within 3 s" 0 "$(wait_exit "$1" 3)"
+  check "$2: the saver window is gone" probe gone --timeout 2000 "$(field "$saver" hwnd)"
+}
+# key_ends_saver NAME WHAT KEY: once the saver has the X input focus, KEY ends it (ends_by).
+key_ends_saver() {
+  check "$2: the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
+  xdotool key "$3"
+  ends_by "$1" "$2"
+}
+# The handles of every shown full-screen saver window, on one line.
+saver_handles() { windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | paste -sd' '; }
+
 # strip_extent DIALOG IMAGE: where the colour strip of a configuration dialog lies under
-# the MainColour slider's track, on a screenshot of the screen: "FIRST LAST ORDERED", its
-# first and last lit column in thousandths of the track's width from the track's left
-# end (TBM_GETCHANNELRECT), and 1 when twelve samples across it run through the hues in
-# order, red to magenta (else 0). Nothing when the track or the strip is not found.
+# the MainColour slider's track, on a screenshot of the screen: "FIRST LAST ORDERED TRACK",
+# its first and last lit column in thousandths of the track's width from the track's left
+# end (TBM_GETCHANNELRECT), 1 when twelve samples across it run through the hues in
+# order, red to magenta (else 0), and the track's width in pixels. Nothing when the track
+# or the strip is not found.
 strip_extent() {
   local channel strip left right top bottom
   channel=$(probe channel "$1" 1025 | sed -n 's/^channel=//p')
@@ -147,12 +174,12 @@ strip_extent() {
           previous = h
         }
         width = right - left
-        printf "%d %d %d\n", int((first - left) * 1000 / width + 0.5), int((last + 1 - left) * 1000 / width + 0.5), ordered
+        printf "%d %d %d %d\n", int((first - left) * 1000 / width + 0.5), int((last + 1 - left) * 1000 / width + 0.5), ordered, width
       }'
 }
 
 # dialog_strip WHAT FILE: opens the configuration dialog, writes where its colour strip
-# lies to FILE (strip_extent's "FIRST LAST ORDERED"), checks that its hues run in
+# lies to FILE (strip_extent's "FIRST LAST ORDERED TRACK"), checks that its hues run in
 # order, and closes it with Cancel.
 dialog_strip() {
   local line dialog extent
@@ -168,7 +195,7 @@ dialog_strip() {
   extent=$(strip_extent "$dialog" "$E2E_TMP/strip_dialog.png")
   echo "$extent" >"$2"
   if [ -n "$extent" ]; then
-    pass "$1: the strip spans $(cut -d' ' -f1-2 <<<"$extent") thousandths of the slider's track"
+    pass "$1: the strip spans $(cut -d' ' -f1-2 <<<"$extent") thousandths of the slider's $(cut -d' ' -f4 <<<"$extent") px track"
     expect_eq "$1: the strip's hues in order" 1 "$(cut -d' ' -f3 <<<"$extent")"
   else
     fail "$1: no track rectangle, or no lit strip on the screenshot"

@@ -93,17 +93,11 @@ expect_eq "the right click reaches the host as WM_CONTEXTMENU with the host's ha
 # --- A full-screen start while only the preview runs: the search for a running saver
 # does not find the preview, so it runs normally.
 xdotool mousemove $((screen_w - 50)) $((screen_h - 50))
-start fullscreen wine "$QUILLO_SCR" /s
-saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
-if [ -n "$saver" ]; then
+if start_full_screen fullscreen /s; then
   pass "a full-screen saver window appears beside the preview"
   expect_eq "the full-screen saver keeps running" running "$(wait_exit fullscreen 1)"
-  check "the full-screen saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key space
-  expect_eq "a key ends the full-screen saver" 0 "$(wait_exit fullscreen 2)"
+  key_ends_saver fullscreen "a key on the full-screen saver" space
   stays_preview "the full-screen run and its key"
-else
-  fail "no full-screen saver window while the preview runs"
 fi
 
 # --- The dialog, owned by the host, saves a setting; the running preview follows it.

@@ -7,9 +7,13 @@
 dialog_strip "100 %" "$E2E_TMP/strip-100"
 nested_session scaled "$(dirname "$0")/scaled_inner.sh" QUILLO_LOGPIXELS=144
 
-read -r first100 last100 _ <"$E2E_TMP/strip-100"
-read -r first150 last150 _ <"$E2E_TMP/scaled/strip" 2>/dev/null
-if [ -n "${first100:-}" ] && [ -n "${first150:-}" ]; then
+read -r first100 last100 _ track100 <"$E2E_TMP/strip-100"
+read -r first150 last150 _ track150 <"$E2E_TMP/scaled/strip" 2>/dev/null
+if [ -n "${track100:-}" ] && [ -n "${track150:-}" ]; then
+  # Otherwise the nested dialog was never scaled, and the strips agree for nothing.
+  ratio=$((track150 * 100 / track100))
+  check "the slider's track at 150 % is 1.5 times as long as at 100 % ($track150 px against $track100 px)" \
+    test "$ratio" -ge 145 -a "$ratio" -le 155
   # Within 1 % of the track: the track's ends are not scaled exactly as the dialog is.
   for end in first last; do
     at100=${end}100 at150=${end}150

@@ -13,10 +13,8 @@ read -r w h <<<"$(probe screen)"
 expect_eq "the screen in device pixels" "$(xdpyinfo | awk '/dimensions:/ {print $2}')" "${w}x$h"
 start_host cover 0 0 "$w" "$h"
 xdotool mousemove $((w / 3)) $((h / 3))
-start saver wine "$QUILLO_SCR" /s
-line=$(window WindowsScreenSaverClass "Screen Saver" 10000)
-if [ -n "$line" ]; then
-  expect_eq "the saver window covers the screen" "0,0,$w,$h" "$(field "$line" rect)"
+if start_full_screen saver /s; then
+  expect_eq "the saver window covers the screen" "0,0,$w,$h" "$(field "$saver" rect)"
   if wait_drawn "$E2E_TMP/saver.png"; then
     for edge in "${w}x1+0+0" "${w}x1+0+$((h - 1))" "1x$h+0+0" "1x$h+$((w - 1))+0"; do
       expect_eq "black along the screen's edge $edge" "0 0 0" "$(mean_rgb "$E2E_TMP/saver.png" "$edge")"
@@ -24,11 +22,7 @@ if [ -n "$line" ]; then
   else
     fail "no scene on the screen within 5 s"
   fi
-  check "the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
-  xdotool key a
-  expect_eq "a key press ends the saver with" 0 "$(wait_exit saver 3)"
-else
-  fail "no full-screen saver window"
+  key_ends_saver saver "a key press" a
 fi
 probe close "$cover"
 expect_eq "the grey window closes" 0 "$(wait_exit cover 3)"

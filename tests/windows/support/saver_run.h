@@ -17,9 +17,16 @@
 namespace {
 
 constexpr UINT Flush = WM_APP + 77;  // posted by the test behind each message: FIFO marks the end
-// Sent by the test: the saver thread's cursor shape, and the arrow put back on it.
-constexpr UINT ReadCursor = WM_APP + 78;
-constexpr UINT ShowArrow = WM_APP + 79;
+// Sent by the test with a CursorProbe: on the saver thread, the arrow is shown, the
+// probe's message sent and the cursor read in one turn, so no queued input (the pointer
+// entering the new window brings a WM_SETCURSOR) can take the arrow away in between.
+// Answers 1 when the cursor shape is gone.
+constexpr UINT CursorAfter = WM_APP + 78;
+struct CursorProbe {
+  UINT Message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
 
 struct SceneStandIn {
   MessageLog Log;
@@ -41,10 +48,11 @@ LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     SetEvent(Scene.Flushed);
     return 0;
   }
-  if (message == ReadCursor) return LRESULT(GetCursor());
-  if (message == ShowArrow) {
+  if (message == CursorAfter) {
+    const CursorProbe* probe = reinterpret_cast<const CursorProbe*>(lParam);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    return 0;
+    SendMessageA(window, probe->Message, probe->wParam, probe->lParam);  // same thread: a plain call
+    return GetCursor() == nullptr;
   }
   if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
   switch (message) {
@@ -137,9 +145,8 @@ class SaverRun : public ::testing::Test {
   // Whether the saver thread's cursor shape is gone after `message`, with the arrow
   // shown before it.
   bool HidesTheCursor(UINT message, WPARAM wParam, LPARAM lParam) {
-    SendMessageA(window_, ShowArrow, 0, 0);
-    SendMessageA(window_, message, wParam, lParam);
-    return SendMessageA(window_, ReadCursor, 0, 0) == 0;
+    CursorProbe probe = {message, wParam, lParam};
+    return SendMessageA(window_, CursorAfter, 0, LPARAM(&probe)) == 1;
   }
   void RunTable(const std::vector<Row>& rows) {
     for (const Row& row : rows)
