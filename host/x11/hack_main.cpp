@@ -1,4 +1,4 @@
-// quillomarent: the scene as an XScreenSaver hack. The daemon starts it with --root and
+// The scene as an XScreenSaver hack. The daemon starts it with --root and
 // XSCREENSAVER_WINDOW, ends it with SIGTERM; the settings arrive as flags.
 #include <signal.h>
 #include <time.h>
@@ -7,14 +7,14 @@
 #include <ctime>
 #include <string>
 
-#include "host/x11/fps_overlay.h"
-#include "host/x11/hack_flags.h"
+#include "common/fps_overlay.h"
+#include "common/hack_flags.h"
+#include "host/x11/hack_main.h"
 #include "host/x11/hack_window.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "tools/frame_heap.h"
 
 namespace {
 struct HackModule {
@@ -50,16 +50,8 @@ double MonotonicSeconds() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
-  KeepHeapAcrossFrames();
-
-  HackOptions options = DefaultHackOptions();
+int RunX11Hack(const HackOptions& options) {
   std::string error;
-  if (!ParseHackFlags(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
   ApplySettingFlags(options.Scene);
   CatchStopSignals();
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 const char HackUsage[] =
-    "usage: quillomarent [--window | --root | --window-id ID] [--main-colour N] [--change-rate X]"
+    "usage: quillomarent [--window | --root | --window-id ID | --wayland] [--main-colour N] [--change-rate X]"
     " [--coverage X] [--spawn-points N] [--seed S] [--frames N] [--delay MICROSECONDS] [--fps]";
 
 HackOptions DefaultHackOptions() {
@@ -18,6 +18,7 @@ HackOptions DefaultHackOptions() {
   o.Seed = 0;
   o.Frames = 0;
   o.DelayMicroseconds = 16000;
+  o.DelayGiven = false;
   o.ShowFps = false;
   return o;
 }
@@ -55,6 +56,7 @@ bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::stri
     }
     if (std::strcmp(flag, "--window") == 0) { o->Target = HackTarget::OwnWindow; continue; }
     if (std::strcmp(flag, "--root") == 0) { o->Target = HackTarget::Root; continue; }
+    if (std::strcmp(flag, "--wayland") == 0) { o->Target = HackTarget::Wayland; continue; }
     if (std::strcmp(flag, "--fps") == 0) { o->ShowFps = true; continue; }
 
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -71,7 +73,7 @@ bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::stri
       ok = ParseInteger(value, 1, INT32_MAX, &number);
       if (ok) o->Frames = int32_t(number);
     } else if (std::strcmp(flag, "--delay") == 0) {
-      ok = ParseInteger(value, 0, 10000000, &number);
+      ok = o->DelayGiven = ParseInteger(value, 0, 10000000, &number);
       if (ok) o->DelayMicroseconds = int32_t(number);
     } else {
       *error = Refusal("unknown flag", arg);

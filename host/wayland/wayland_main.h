@@ -1,0 +1,11 @@
+// The Wayland saver's run: the scene on every output of $WAYLAND_DISPLAY, one frame for
+// all of them, until the user's input, SIGTERM or SIGINT, the compositor's close of its
+// surfaces or the loss of the connection.
+#pragma once
+#include "common/hack_flags.h"
+
+// Runs the saver with parsed options; the process start (StartSceneProcess) has run.
+// Returns the exit code: 0 after input, a stop signal or the surfaces' close (that one
+// with a line on stderr), 1 with one line on stderr when a set-up step fails or the
+// connection is lost.
+int RunWaylandSaver(const HackOptions& options);
