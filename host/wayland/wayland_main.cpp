@@ -92,6 +92,7 @@ int RunWaylandSaver(const HackOptions& options) {
   int32_t drawn = 0;
   int64_t lastFrame = -1;
   PacedSurface paced[MaxWaylandSurfaces];
+  int32_t shown[MaxWaylandSurfaces] = {};  // the frame each slot last showed
   while (!Saver.StopRequested) {
     const WaylandEvents events = DispatchWaylandDisplay();
     if (events.Ended) return Stop(0, false);
@@ -113,6 +114,7 @@ int RunWaylandSaver(const HackOptions& options) {
         if (first && options.ShowFps) CountFpsFrame(double(now) * 1e-6);
         first = false;
         if (!Finish(i, options.ShowFps)) return Stop(1, true);
+        shown[i] = drawn + 1;
       }
       SceneFramePresented();
       ++drawn;
@@ -120,13 +122,14 @@ int RunWaylandSaver(const HackOptions& options) {
       continue;
     }
     if (drawn > 0) {
-      // A surface that has not shown the current frame (new, resized, or all of them
-      // while the last frame is held) shows it as soon as it can.
+      // A surface that has not shown the current frame (new, resized, or one that was
+      // not ready for it) shows it as soon as it can.
       for (int i = 0; i < MaxWaylandSurfaces; ++i) {
-        if (!paced[i].Ready || !WaylandSurfaceNeedsDraw(i)) continue;
+        if (!paced[i].Ready || (!WaylandSurfaceNeedsDraw(i) && shown[i] == drawn)) continue;
         if (!Begin(i)) return Stop(1, true);
         DrawSceneAgain();
         if (!Finish(i, options.ShowFps)) return Stop(1, true);
+        shown[i] = drawn;
       }
     }
     WaitWaylandDisplay(next.WaitMicroseconds, &Saver.WaitMask);

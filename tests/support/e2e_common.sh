@@ -124,3 +124,43 @@ lit_percent() {
 }
 # changed_pixels A B: the number of pixels that differ by more than 2 %.
 changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+# The bounding box of what is drawn (any channel above 2 %) as "W H X Y".
+drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
+# whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
+# tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
+whole_sphere() {
+  local bw bh bx by want=$(( $3 * 853 / 1000 ))
+  read -r bw bh bx by <<<"$(drawn_box "$1")"
+  local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+  if (( bh > want - want / 25 && bh < want + want / 25 && bw > want - want / 25 && bw < want + want / 25 &&
+        cx > $2 / 2 - 4 && cx < $2 / 2 + 4 && cy > $3 / 2 - 4 && cy < $3 / 2 + 4 )); then
+    return 0
+  fi
+  echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
+  return 1
+}
+# picture_numbers A B: "MEAN OFF TOTAL" for two pictures of one size without alpha: the
+# mean channel difference in 255ths, the pixels off by more than 10 %, all pixels.
+picture_numbers() {
+  local mae off
+  # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
+  mae=$(compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
+  off=$(compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
+  [ -n "$mae" ] && [ -n "$off" ] || return 1
+  echo "$(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}') $off $(identify -format '%[fx:w*h]' "$1")"
+}
+# same_frame A B: A and B are the same frame drawn by two GL implementations: mean
+# channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than 10 %.
+same_frame() {
+  local mean off total
+  read -r mean off total <<<"$(picture_numbers "$1" "$2")" || return 1
+  awk -v m="$mean" -v o="$off" -v t="$total" 'BEGIN {exit !(m < 2 && o < 0.005 * t)}'
+}
+# same_picture WHAT A B: same_frame's two measures as results.
+same_picture() {
+  local what=$1 mean off total
+  read -r mean off total <<<"$(picture_numbers "$2" "$3")" || { fail "$what: compare measured nothing"; return; }
+  check "$what: mean channel difference $mean below 2" awk -v m="$mean" 'BEGIN {exit !(m < 2)}'
+  check "$what: $off of $total pixels off by more than 10 %, below 0.5 %" \
+    awk -v o="$off" -v t="$total" 'BEGIN {exit !(o < 0.005 * t)}'
+}

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # --seed S --frames N: the frame the hack leaves in a window equals what
 # quillomarent-render draws offscreen for the same seed, settings, frame count and size
-# (mean channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than
-# 10 %). Settings outside the dialog's ranges are bounded alike in both. With --fps the
+# (same_picture's tolerance). Settings outside the dialog's ranges are bounded alike in both. With --fps the
 # frame rate shows in the bottom-left corner and the rest of the frame is the same, so
 # the overlay leaves the scene's GL state as it found it.
 . "$(dirname "$0")/lib.sh"
@@ -39,14 +38,7 @@ for row in "${cases[@]}"; do
       check "$what: the frame rate shows in the corner" test "$(lit_percent "$a" "$corner")" -gt 0
       for image in "$a" "$b"; do convert "$image" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$image"; done
     fi
-    # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
-    mae=$(compare -metric MAE "$a" "$b" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
-    off=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
-    [ -n "$mae" ] && [ -n "$off" ] || fail "$what: compare measured nothing"
-    check "$what: mean channel difference $(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}') below 2" \
-      awk -v m="$mae" 'BEGIN {exit !(m != "" && m * 255 < 2)}'
-    check "$what: $off of $((w * h)) pixels off by more than 10 %, below 0.5 %" \
-      awk -v o="$off" -v t="$((w * h))" 'BEGIN {exit !(o != "" && o < 0.005 * t)}'
+    same_picture "$what" "$a" "$b"
   else
     fail "$what: the window never held a drawn frame"
   fi
