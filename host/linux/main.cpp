@@ -8,7 +8,7 @@
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
-#include "tools/frame_heap.h"
+#include "common/frame_heap.h"
 
 int main(int argc, char** argv) {
   StartSceneProcess();  // the first six draws, before anything else
