@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-native test-asan test-windows bench bench-x11 package package-windows package-linux clean
+.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
 
 all: build
 
@@ -89,6 +89,11 @@ package-linux: native
 # The hack's frame cost at 1920 x 1080 beside the offscreen renderer's, and its CPU use.
 bench-x11: native
 	bench/x11/hack_bench.sh build/native/bin
+
+# The Wayland saver's CPU use on one and on two 1920 x 1080 outputs of a headless sway,
+# beside the hack's at its default delay.
+bench-wayland: native
+	bench/wayland/saver_bench.sh build/native/bin
 
 # The release in build/dist/: the Windows MSI and zip, the Debian package of the hack,
 # then SHA256SUMS over every file there, sorted by name.
