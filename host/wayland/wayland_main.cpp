@@ -14,31 +14,10 @@
 
 namespace {
 struct WaylandSaverModule {
-  volatile sig_atomic_t StopRequested = 0;  // SIGTERM or SIGINT has arrived
-  sigset_t WaitMask;                        // the signal mask while waiting: stop signals let through
-  bool SetUp = false;                       // the scene is set up in the context
-  int32_t ViewWidth = 0, ViewHeight = 0;    // the drawable size the projection was made for
+  bool SetUp = false;                     // the scene is set up in the context
+  int32_t ViewWidth = 0, ViewHeight = 0;  // the drawable size the projection was made for
 };
 WaylandSaverModule Saver;
-
-void OnStopSignal(int) { Saver.StopRequested = 1; }
-
-// As in the X11 hack: blocked except while waiting, so a stop that comes during a frame
-// is taken at the next wait at once. Blocked before EGL starts Mesa's threads.
-void CatchStopSignals() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  sigprocmask(SIG_BLOCK, &stop, &Saver.WaitMask);
-  sigdelset(&Saver.WaitMask, SIGTERM);
-  sigdelset(&Saver.WaitMask, SIGINT);
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
 
 int64_t MonotonicMicroseconds() {
   timespec now;
@@ -74,9 +53,8 @@ int Stop(int code, bool withLine) {
 }
 }  // namespace
 
-int RunWaylandSaver(const HackOptions& options) {
+int RunWaylandSaver(const HackOptions& options, const volatile sig_atomic_t* stopRequested, const sigset_t* waitMask) {
   ApplySettingFlags(options.Scene);
-  CatchStopSignals();
   std::string error;
   if (!OpenWaylandDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -93,7 +71,7 @@ int RunWaylandSaver(const HackOptions& options) {
   int64_t lastFrame = -1;
   PacedSurface paced[MaxWaylandSurfaces];
   int32_t shown[MaxWaylandSurfaces] = {};  // the frame each slot last showed
-  while (!Saver.StopRequested) {
+  while (!*stopRequested) {
     const WaylandEvents events = DispatchWaylandDisplay();
     if (events.Ended) return Stop(0, false);
     if (events.Lost) return Stop(1, true);
@@ -132,7 +110,7 @@ int RunWaylandSaver(const HackOptions& options) {
         shown[i] = drawn;
       }
     }
-    WaitWaylandDisplay(next.WaitMicroseconds, &Saver.WaitMask);
+    WaitWaylandDisplay(next.WaitMicroseconds, waitMask);
   }
   return Stop(0, false);
 }

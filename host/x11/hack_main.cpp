@@ -17,32 +17,6 @@
 #include "scene/simulation.h"
 
 namespace {
-struct HackModule {
-  volatile sig_atomic_t StopRequested = 0;  // SIGTERM or SIGINT has arrived
-  sigset_t WaitMask;                        // the signal mask while waiting: stop signals let through
-};
-HackModule Run;
-
-void OnStopSignal(int) { Run.StopRequested = 1; }
-
-// The stop signals stay blocked except while the loop waits, so one that arrives during a
-// frame is taken at the next wait, at once, and never lost between a check and a wait.
-// Blocked before GL starts Mesa's threads, which inherit the mask.
-void CatchStopSignals() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  sigprocmask(SIG_BLOCK, &stop, &Run.WaitMask);
-  sigdelset(&Run.WaitMask, SIGTERM);
-  sigdelset(&Run.WaitMask, SIGINT);
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
 double MonotonicSeconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -50,10 +24,9 @@ double MonotonicSeconds() {
 }
 }  // namespace
 
-int RunX11Hack(const HackOptions& options) {
+int RunX11Hack(const HackOptions& options, const volatile sig_atomic_t* stopRequested, const sigset_t* waitMask) {
   std::string error;
   ApplySettingFlags(options.Scene);
-  CatchStopSignals();
 
   if (!OpenHackWindow(options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -70,7 +43,7 @@ int RunX11Hack(const HackOptions& options) {
   InitScene();
 
   int32_t drawn = 0;
-  while (!Run.StopRequested) {
+  while (!*stopRequested) {
     const HackWindowEvents events = PollHackWindow();
     if (events.Closed || events.Gone) break;
     if (events.Resized) {
@@ -82,7 +55,7 @@ int RunX11Hack(const HackOptions& options) {
       // The last frame stays in the back buffer, which Mesa keeps across swaps: showing
       // it again repairs what an expose lost.
       if (events.Exposed) SwapHackWindow();
-      WaitForHackWindow(-1, &Run.WaitMask);
+      WaitForHackWindow(-1, waitMask);
       continue;
     }
     DrawFrame();
@@ -93,7 +66,7 @@ int RunX11Hack(const HackOptions& options) {
     SwapHackWindow();
     AdvanceFrameCounter();
     ++drawn;
-    WaitForHackWindow(options.DelayMicroseconds, &Run.WaitMask);
+    WaitForHackWindow(options.DelayMicroseconds, waitMask);
   }
   CloseHackWindow();
   return 0;

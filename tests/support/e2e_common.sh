@@ -164,3 +164,17 @@ same_picture() {
   check "$what: $off of $total pixels off by more than 10 %, below 0.5 %" \
     awk -v o="$off" -v t="$total" 'BEGIN {exit !(o < 0.005 * t)}'
 }
+# refused DESCRIPTION PATTERN COMMAND...: exit code 1 and one stderr line matching PATTERN.
+refused() {
+  local what=$1 pattern=$2 rc lines
+  shift 2
+  timeout 10 "$@" >/dev/null 2>"$E2E_TMP/err"
+  rc=$?
+  lines=$(wc -l <"$E2E_TMP/err")
+  expect_eq "$what: exit code" 1 "$rc"
+  if [ "$lines" -eq 1 ] && grep -q -- "$pattern" "$E2E_TMP/err"; then
+    pass "$what: $(cat "$E2E_TMP/err" | cut -c1-110)"
+  else
+    fail "$what: expected one line matching '$pattern', got $lines: $(head -c 400 "$E2E_TMP/err")"
+  fi
+}

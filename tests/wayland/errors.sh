@@ -6,21 +6,6 @@
 . "$(dirname "$0")/lib.sh"
 start_sway sway "$TWO_OUTPUTS"
 
-# refused DESCRIPTION PATTERN COMMAND...: exit code 1 and one stderr line matching PATTERN.
-refused() {
-  local what=$1 pattern=$2 rc lines
-  shift 2
-  timeout 10 "$@" >/dev/null 2>"$E2E_TMP/err"
-  rc=$?
-  lines=$(wc -l <"$E2E_TMP/err")
-  expect_eq "$what: exit code" 1 "$rc"
-  if [ "$lines" -eq 1 ] && grep -q -- "$pattern" "$E2E_TMP/err"; then
-    pass "$what: $(cut -c1-110 "$E2E_TMP/err")"
-  else
-    fail "$what: expected one line matching '$pattern', got $lines: $(head -c 400 "$E2E_TMP/err")"
-  fi
-}
-
 for args in "--bogus" "--coverage nan" "--delay -5" "--frames 0" "stray"; do
   # shellcheck disable=SC2086
   refused "flags '$args'" "^quillomarent: .*; usage: quillomarent .*--wayland" "$QUILLO_HACK" --wayland $args
