@@ -27,6 +27,7 @@ TEST(HackFlags, NoFlagsGiveTheDefaults) {
   EXPECT_FALSE(o.Seeded);
   EXPECT_EQ(o.Frames, 0);
   EXPECT_EQ(o.DelayMicroseconds, 16000);
+  EXPECT_FALSE(o.DelayGiven);  // the Wayland saver then follows the outputs' refresh alone
   EXPECT_FALSE(o.ShowFps);
 }
 
@@ -45,6 +46,7 @@ TEST(HackFlags, EveryFlagSetsItsOption) {
   EXPECT_EQ(o.Seed, 4294967295u);
   EXPECT_EQ(o.Frames, 2147483647);
   EXPECT_EQ(o.DelayMicroseconds, 0);
+  EXPECT_TRUE(o.DelayGiven);
   EXPECT_TRUE(o.ShowFps);
   EXPECT_EQ(o.Target, HackTarget::WindowId);
   EXPECT_EQ(o.WindowId, 42u);
@@ -59,6 +61,9 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
       {{"--root", "--window"}, HackTarget::OwnWindow},
       {{"--window-id", "12", "-root"}, HackTarget::Root},
       {{"-root", "-window-id", "12"}, HackTarget::WindowId},
+      {{"--wayland"}, HackTarget::Wayland},
+      {{"-wayland", "--window"}, HackTarget::OwnWindow},
+      {{"--window-id", "12", "-wayland"}, HackTarget::Wayland},
   };
   for (const auto& c : cases) {
     HackOptions o;
