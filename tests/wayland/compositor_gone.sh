@@ -7,6 +7,7 @@ start_sway sway "$TWO_OUTPUTS"
 
 saver held --frames 5 --seed 3
 wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2 || fail "the saver never drew"
+wait_for 15 unchanged HEADLESS-1 && wait_for 15 unchanged HEADLESS-2 || fail "the saver never held its last frame"
 before=$(cpu_ticks "$(pid_of held)")
 expect_eq "a second while it holds its last frame" running "$(wait_exit held 1)"
 after=$(cpu_ticks "$(pid_of held)")

@@ -21,9 +21,10 @@ if wait_for 15 has_saver && wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLE
   pass "after a second of idle the saver runs and draws on both outputs"
   saver_pid=$(savers)
   check "it runs as quillomarent --wayland" grep -q -- '--wayland' "/proc/$saver_pid/cmdline"
-  wtype x
-  has_rc() { [ -s "$E2E_TMP/idle.rc" ]; }
-  wait_for 5 has_rc
+  # Headless sway has no keyboard until wtype makes one, and a key that comes before the
+  # saver has bound the new keyboard reaches nobody: a key again until one ends it.
+  key_ends() { wtype x; [ -s "$E2E_TMP/idle.rc" ]; }
+  wait_for 5 key_ends
   expect_eq "a key ends it: exit code" 0 "$(head -n1 "$E2E_TMP/idle.rc" 2>/dev/null)"
 else
   fail "the idle daemon never started a saver that drew"

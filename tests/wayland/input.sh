@@ -19,8 +19,17 @@ started() { wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2 || fail "$1
 
 saver key
 started key
-wtype quillo
-ends "a key typed with wtype" key
+# Headless sway has no keyboard until wtype makes one, and keys that come before the
+# saver has bound the new keyboard reach nobody: the typing is repeated until the saver
+# sees it, and the time is taken from the typing it saw.
+for try in 1 2 3 4 5; do
+  wtype quillo
+  read -r rc ms <<<"$(exit_ms key 1)"
+  [ "$rc" != running ] && break
+done
+expect_eq "a key typed with wtype: exit code" 0 "$rc"
+check "a key typed with wtype: ended within 100 ms ($ms ms)" test "${ms:-1000}" -lt 100
+expect_eq "a key typed with wtype: nothing printed" "" "$(cat "$E2E_TMP/key.out")"
 
 pointer_open
 saver pointer10

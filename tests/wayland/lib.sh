@@ -113,6 +113,11 @@ animating() {
 }
 
 
+# unchanged OUTPUT: two pictures of the output taken one after the other are equal.
+unchanged() {
+  grab "$1" "$E2E_TMP/same1.png" && grab "$1" "$E2E_TMP/same2.png" &&
+    [ "$(changed_pixels "$E2E_TMP/same1.png" "$E2E_TMP/same2.png")" == 0 ]
+}
 # exit_ms NAME SECONDS: "CODE MILLISECONDS" once NAME has exited, timed from the call in
 # steps of 5 ms; "running" when SECONDS passed first.
 exit_ms() {
