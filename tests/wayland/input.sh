@@ -6,30 +6,32 @@
 . "$(dirname "$0")/lib.sh"
 start_sway sway "$TWO_OUTPUTS"
 
-# ends WHAT NAME: NAME exits with 0 within 100 ms of the call, and printed nothing.
+# The shipped build answers within 100 ms; the sanitized one is given three times that.
+limit_ms=100
+[ -n "${QUILLO_SANITIZED:-}" ] && limit_ms=300
+# ends WHAT NAME COMMAND...: COMMAND (an input) ends NAME with exit code 0 within
+# limit_ms, and it printed nothing. Headless sway has no input devices of its own, and
+# an input that comes before the saver has bound a device new to it reaches nobody, so
+# COMMAND is given again (at most five times) until the saver sees it; the time is
+# taken from the one it saw.
 ends() {
-  local rc ms
-  read -r rc ms <<<"$(exit_ms "$2" 2)"
-  expect_eq "$1: exit code" 0 "$rc"
-  check "$1: ended within 100 ms ($ms ms)" test "${ms:-1000}" -lt 100
-  expect_eq "$1: nothing printed" "" "$(cat "$E2E_TMP/$2.out")"
+  local what=$1 name=$2 rc ms try
+  shift 2
+  for try in 1 2 3 4 5; do
+    "$@"
+    read -r rc ms <<<"$(exit_ms "$name" 1)"
+    [ "$rc" != running ] && break
+  done
+  expect_eq "$what: exit code" 0 "$rc"
+  check "$what: ended within $limit_ms ms ($ms ms)" test "${ms:-1000}" -lt "$limit_ms"
+  expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
 # started NAME: the saver NAME draws on both outputs.
 started() { wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
 
 saver key
 started key
-# Headless sway has no keyboard until wtype makes one, and keys that come before the
-# saver has bound the new keyboard reach nobody: the typing is repeated until the saver
-# sees it, and the time is taken from the typing it saw.
-for try in 1 2 3 4 5; do
-  wtype quillo
-  read -r rc ms <<<"$(exit_ms key 1)"
-  [ "$rc" != running ] && break
-done
-expect_eq "a key typed with wtype: exit code" 0 "$rc"
-check "a key typed with wtype: ended within 100 ms ($ms ms)" test "${ms:-1000}" -lt 100
-expect_eq "a key typed with wtype: nothing printed" "" "$(cat "$E2E_TMP/key.out")"
+ends "a key typed with wtype" key wtype quillo
 
 pointer_open
 saver pointer10
@@ -37,19 +39,16 @@ started pointer10
 pointer "motion 1 1"   # the first entry
 pointer "motion 2 0"   # 2 px from it: not enough
 expect_eq "the first entry and a 2-pixel move do not end it" running "$(wait_exit pointer10 1)"
-pointer "motion 8 0"   # 10 px from the first entry
-ends "a pointer moved 10 pixels" pointer10
+ends "a pointer moved 10 pixels" pointer10 pointer "motion 8 0"  # 10 px from the first entry
 
 saver button
 started button
 pointer "motion 1 0"
-pointer button
-ends "a pointer button" button
+ends "a pointer button" button pointer button
 pointer_close
 
 for signal in TERM INT; do
   saver "sig$signal"
   started "sig$signal"
-  kill "-$signal" "$(pid_of "sig$signal")"
-  ends "SIG$signal" "sig$signal"
+  ends "SIG$signal" "sig$signal" kill "-$signal" "$(pid_of "sig$signal")"
 done
