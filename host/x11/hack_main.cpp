@@ -14,7 +14,7 @@
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "tools/frame_heap.h"
+#include "common/frame_heap.h"
 
 namespace {
 struct HackModule {
@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
   if (!ParseHackFlags(argc, argv, &options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
+  }
+  if (options.ShowHelp || options.ShowVersion) {
+    return PrintInfo(options.ShowHelp ? HackHelp() : VersionText("quillomarent"));
   }
   ApplySettingFlags(options.Scene);
   CatchStopSignals();

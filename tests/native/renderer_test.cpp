@@ -18,7 +18,7 @@
 #include "scene/scene_data.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "tools/offscreen.h"
+#include "common/offscreen.h"
 
 namespace {
 

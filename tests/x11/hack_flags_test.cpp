@@ -87,7 +87,7 @@ TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
     EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(error.rfind("quillomarent: ", 0), 0u) << error;
-    EXPECT_NE(error.find(HackUsage), std::string::npos) << error;
+    EXPECT_NE(error.find(HackUsage()), std::string::npos) << error;
     EXPECT_NE(error.find(args.back()), std::string::npos) << "names the argument: " << error;
   }
 }
