@@ -18,8 +18,8 @@
 #include "scene/renderer.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "tools/frame_heap.h"
-#include "tools/offscreen.h"
+#include "common/frame_heap.h"
+#include "common/offscreen.h"
 
 namespace {
 

@@ -105,7 +105,8 @@ int ReadOptions(int argc, char** argv, Options* o) {
   if (o->Quality >= 0 && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
   if (o->Every == 0) o->Every = 1;
   if (o->Quality < 0) o->Quality = 90;
-  if (o->WebpOut && o->Frames < o->Every) return Refuse("a WebP of every K-th frame needs at least K frames");
+  // libwebp writes a single frame as a still picture.
+  if (o->WebpOut && o->Frames / o->Every < 2) return Refuse("a WebP animation needs two frames: --frames at least 2K");
   // The encoder takes its times as int milliseconds.
   if (o->WebpOut && WebpFrameStart(o->Frames / o->Every, o->Every) > INT32_MAX)
     return Refuse("a WebP plays at most 2147483647 ms: give fewer --frames");
