@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
 #include "common/flags.h"
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
 #include "common/webp_file.h"
+#include "scene/colour.h"
+#include "scene/random.h"
+#include "scene/renderer.h"
+#include "scene/simulation.h"
 
 namespace {
 const FlagSpec PictureFlags[] = {

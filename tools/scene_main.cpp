@@ -10,11 +10,11 @@
 #include <io.h>
 #endif
 
+#include "common/flags.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "common/flags.h"
 
 namespace {
 const FlagSpec ReplayFlags[] = {
