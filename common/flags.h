@@ -51,8 +51,9 @@ extern const FlagSpec InfoFlags[];
 // Reads argv[1..argc-1] against the rows of `tables`, in order, into *args. Flags may be
 // written with one dash or two. False, with one line (no newline, no program name) in
 // *error naming the argument as given, for an argument that is no flag, an unknown flag,
-// a missing value or a value outside its row's form or range; a refused value longer
-// than 40 characters is cut short there, and control characters show as '?'.
+// a missing value or a value outside its row's form or range. A refused value longer
+// than 40 characters (a flag longer than 200) is cut short there, never inside a UTF-8
+// character, and control characters show as '?', so the message stays one line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
 // "bad value '<value>' for '<flag as given>'", the value cut and made printable as
