@@ -189,8 +189,12 @@ std::string FlagHelpLines(FlagTables tables) {
 
 std::string VersionText(const char* program) { return std::string(program) + " " + QUILLO_VERSION + "\n"; }
 
-int PrintInfo(const std::string& text) {
-  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+int PrintInfo(const char* program, const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
+               std::strerror(errno != 0 ? errno : EIO));
+  return 1;
 }
 
 SettingFlags DefaultSettingFlags() {

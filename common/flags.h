@@ -73,8 +73,9 @@ std::string FlagHelpLines(FlagTables tables);
 // "quillomarent 3.10.0.103\n": what --version prints, with the project's one version.
 std::string VersionText(const char* program);
 // Prints a --help or --version text on standard output: the exit code, 0 when it was
-// written, 1 when it was not (a closed or full output).
-int PrintInfo(const std::string& text);
+// written, 1 with "<program>: cannot write to standard output: <reason>" on stderr when
+// it was not (a closed or full output).
+int PrintInfo(const char* program, const std::string& text);
 
 // The four settings as flags give them; starts at the defaults of an empty store.
 struct SettingFlags {

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   Options o;
   if (int refused = ReadOptions(argc, argv, &o)) return refused;
   if (o.Help || o.Version) {
-    return PrintInfo(o.Help ? Help() : VersionText("quillomarent-render"));
+    return PrintInfo("quillomarent-render", o.Help ? Help() : VersionText("quillomarent-render"));
   }
 
   ApplySettingFlags(o.Scene);

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     else if (IsFlag(a, "--version")) version = true;
   }
   if (help || version) {
-    return PrintInfo(help ? Help() : VersionText("quillomarent-scene"));
+    return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
   }
 
   // Settings as a load that finds no key leaves them, then the flags' in their place.

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (options.ShowHelp || options.ShowVersion) {
-    return PrintInfo(options.ShowHelp ? HackHelp() : VersionText("quillomarent"));
+    return PrintInfo("quillomarent", options.ShowHelp ? HackHelp() : VersionText("quillomarent"));
   }
   ApplySettingFlags(options.Scene);
   CatchStopSignals();

@@ -39,6 +39,9 @@ check "--help: a line for each setting with its range and default" \
   test "$(grep -cE '^  --(main-colour|change-rate|coverage|spawn-points) .*\([0-9]+ to [0-9]+; default [0-9]+\)$' "$E2E_TMP/out--help")" -eq 4
 expect_eq "-help is --help" "$(cat "$E2E_TMP/out--help")" "$(cat "$E2E_TMP/out-help")"
 expect_eq "--version" "quillomarent $QUILLO_VERSION" "$(cat "$E2E_TMP/out--version")"
+"$QUILLO_HACK" --help >/dev/full 2>"$E2E_TMP/err"
+expect_eq "--help on a full output: exit code, then stderr" \
+  "1|quillomarent: cannot write to standard output: No space left on device" "$?|$(cat "$E2E_TMP/err")"
 shot "$E2E_TMP/screen.png"
 expect_eq "nothing drawn on the screen after the refused flags, --help and --version" 0 \
   "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)"
