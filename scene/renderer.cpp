@@ -127,7 +127,7 @@ void InitGlState() {
 }
 
 void InitScene() {
-  LoadGlowTexture();  // left bound; texturing stays off until DrawFrame wants it
+  LoadGlowTexture();  // left bound; texturing stays off until DrawScene wants it
 
   // Additive from here on: every primitive adds its colour weighted by its alpha.
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
