@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "common/version.h"
-#include "scene/colour.h"
 #include "settings/settings.h"
 
 const FlagSpec SceneFlags[] = {
@@ -210,11 +209,7 @@ bool TakeSettingFlag(const FlagArg& arg, SettingFlags* flags) {
   return true;
 }
 
-void ApplySettingFlags(const SettingFlags& flags) {
-  UseDefaultSettings();
-  Settings.MainColour = int32_t(flags.MainColour);
-  SetBaseColour(Settings.MainColour);
-  Settings.Coverage = float(flags.Coverage);
-  Settings.ChangeRate = float(flags.ChangeRate);
-  Settings.SpawnPoints = int32_t(flags.SpawnPoints);
+SettingsRecord SettingsFromFlags(const SettingFlags& flags) {
+  return SettingsRecord{int32_t(flags.MainColour), float(flags.Coverage), float(flags.ChangeRate),
+                        int32_t(flags.SpawnPoints)};
 }

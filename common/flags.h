@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
+
 enum class FlagKind {
   Switch,    // no value follows
   Integer,   // an optional '-', then decimal digits
@@ -87,6 +89,6 @@ struct SettingFlags {
 SettingFlags DefaultSettingFlags();
 // Whether `arg` is one of the scene's flags; if it is, its value is in *flags.
 bool TakeSettingFlag(const FlagArg& arg, SettingFlags* flags);
-// The settings a load without a key leaves, then the flags' values in their place, with
-// BaseColour recomputed. Values the scene cannot take are bounded where it draws them.
-void ApplySettingFlags(const SettingFlags& flags);
+// The settings record the flags give, in single precision where the record is.
+// Values the scene cannot take are bounded where it draws them.
+SettingsRecord SettingsFromFlags(const SettingFlags& flags);

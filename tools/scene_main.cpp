@@ -11,8 +11,8 @@
 #endif
 
 #include "common/flags.h"
-#include "scene/colour.h"
 #include "scene/random.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
@@ -66,7 +66,7 @@ void PrintState() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
   if (!ParseFlags(argc, argv, SceneToolTables, &args, &error)) return Refuse(error);
   bool seeded = false, help = false, version = false;
   int64_t seed = 0, frames = 0;
-  SettingFlags settings = DefaultSettingFlags();
+  SettingFlags given = DefaultSettingFlags();
   for (const FlagArg& a : args) {
-    if (TakeSettingFlag(a, &settings)) continue;
+    if (TakeSettingFlag(a, &given)) continue;
     if (IsFlag(a, "--seed")) {
       seeded = true;
       seed = a.Integer;
@@ -89,15 +89,16 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
   }
 
-  // Settings as a load that finds no key leaves them, then the flags' in their place.
-  ApplySettingFlags(settings);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(given));
 
-  if (seeded) SeedRandom(uint32_t(seed));
-  InitSceneState();
+  if (seeded) SeedScene(uint32_t(seed));
+  SetUpSceneState();
   for (int64_t f = 0; f < frames; ++f) {
-    AdvanceScene();
-    AdvanceFrameCounter();  // the renderer's advance
-    AdvanceFrameCounter();  // and the one after the buffer swap
+    AdvanceSceneFrame();
+    SceneFramePresented();
   }
   PrintState();
   return 0;
