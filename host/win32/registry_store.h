@@ -1,5 +1,6 @@
-// The settings' store: four REG_DWORD values, and the saver's fifth, "Monitors", under HKEY_CURRENT_USER
-// "Software\Vantorix\Quillomarent". Nothing is cached; every call opens and closes the key.
+// The settings' store: four REG_DWORD values and the saver's fifth, "Monitors", under
+// HKEY_CURRENT_USER "Software\Vantorix\Quillomarent". Nothing is cached; every call
+// opens and closes the key.
 #pragma once
 
 // Fills Settings from the store, then SetBaseColour(MainColour). No key: the defaults
