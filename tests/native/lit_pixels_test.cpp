@@ -70,6 +70,18 @@ TEST(LitPixels, ThresholdCountsAnyChannelAboveIt) {
   EXPECT_EQ(MeasureLit(image, {0, 0, 4, 1}, 5).Count, 0);
 }
 
+TEST(LitPixels, DifferingPixelsOfTwoRegions) {
+  RgbImage image = Black(8, 2);
+  for (int x = 0; x < 4; ++x) Paint(&image, x, 0, uint8_t(10 * x), 0, 0), Paint(&image, x + 4, 0, uint8_t(10 * x), 0, 0);
+  Paint(&image, 5, 1, 0, 3, 0);  // one step past the tolerance of 2
+  Paint(&image, 6, 1, 0, 0, 2);  // within it
+  EXPECT_EQ(DifferingPixels(image, {0, 0, 4, 2}, {4, 0, 4, 2}, 2), 1);
+  EXPECT_EQ(DifferingPixels(image, {0, 0, 4, 2}, {4, 0, 4, 2}, 1), 2);
+  EXPECT_EQ(DifferingPixels(image, {0, 0, 4, 1}, {1, 0, 4, 1}, 2), 4) << "shifted by one column";
+  EXPECT_EQ(DifferingPixels(image, {0, 0, 4, 2}, {4, 0, 3, 2}, 2), -1) << "sizes differ";
+  EXPECT_EQ(DifferingPixels(image, {0, 0, 4, 2}, {6, 0, 4, 2}, 2), 2) << "past the image: clipped to two columns";
+}
+
 TEST(LitPixels, PpmFiles) {
   const std::string pixels = std::string("\x01\x02\x03\x04\x05\x06", 6);
   struct Case {

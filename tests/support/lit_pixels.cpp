@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -78,4 +79,24 @@ LitMeasure MeasureLit(const RgbImage& image, ImageRegion region, int threshold) 
     out.CentreY = sumY / double(out.Count);
   }
   return out;
+}
+
+int64_t DifferingPixels(const RgbImage& image, ImageRegion a, ImageRegion b, int tolerance) {
+  if (a.Width != b.Width || a.Height != b.Height) return -1;
+  int64_t count = 0;
+  for (int y = 0; y < a.Height; ++y) {
+    for (int x = 0; x < a.Width; ++x) {
+      const int64_t ax = int64_t(a.X) + x, ay = int64_t(a.Y) + y, bx = int64_t(b.X) + x, by = int64_t(b.Y) + y;
+      if (ax >= image.Width || ay >= image.Height || bx >= image.Width || by >= image.Height) continue;
+      const uint8_t* p = &image.Rgb[(size_t(ay) * size_t(image.Width) + size_t(ax)) * 3];
+      const uint8_t* q = &image.Rgb[(size_t(by) * size_t(image.Width) + size_t(bx)) * 3];
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - int(q[c])) > tolerance) {
+          ++count;
+          break;
+        }
+      }
+    }
+  }
+  return count;
 }

@@ -28,3 +28,7 @@ struct LitMeasure {
 };
 // The pixels of `region` (clipped to the image) with a channel above `threshold`.
 LitMeasure MeasureLit(const RgbImage& image, ImageRegion region, int threshold);
+
+// The pixels at the same place in two regions of one size (clipped to the image) whose
+// channels differ by more than `tolerance` in any channel; -1 when the sizes differ.
+int64_t DifferingPixels(const RgbImage& image, ImageRegion a, ImageRegion b, int tolerance);

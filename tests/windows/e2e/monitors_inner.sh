@@ -24,6 +24,12 @@ for value in absent 1; do
     check "Monitors $value: the right sphere is whole" whole "$(sed -n 2p <<<"$SPHERES")" 1280 0 1280 720
     measure "$E2E_TMP/per_$value" 400x720+1080+0
     expect_eq "Monitors $value: black between the spheres" "region=400x720+1080+0 lit=0" "$SPHERES"
+    # The scene advances once a frame: both monitors show the same state. A few edge
+    # pixels round differently at another viewport offset; an advanced scene differs in
+    # tens of thousands.
+    differ=$("$QUILLO_SPHERES" --differ "$E2E_TMP/per_$value.ppm" "$left_half" "$right_half" | sed -n 's/^differ=//p')
+    check "Monitors $value: both monitors show the same frame (${differ:-no count} pixels differ)" \
+      test "${differ:-1000}" -lt 1000
   else
     fail "Monitors $value: no spheres centred at 640,360 and 1920,360 within 10 s; last seen: $(paste -sd' ' <<<"$SPHERES")"
   fi

@@ -1,8 +1,10 @@
 // quillo-e2e-spheres [--threshold N] IMAGE.ppm WxH+X+Y... (native): for each region of a
 // screenshot, where its lit pixels (a channel above N, default 4) lie, one line each:
 //   region=WxH+X+Y lit=COUNT centre=CX,CY box=L,T,R,B
-// in whole image pixels (the centre rounded); "lit=0" alone when none is lit. Exit 1
-// when the image cannot be read, 2 for a usage error.
+// in whole image pixels (the centre rounded); "lit=0" alone when none is lit.
+// quillo-e2e-spheres --differ IMAGE.ppm REGION REGION: "differ=N", the pixels of the two
+// regions (of one size) that differ by more than 2 in a channel.
+// Exit 1 when the image cannot be read, 2 for a usage error.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,11 @@
 
 int main(int argc, char** argv) {
   int first = 1, threshold = 4;
-  if (argc > 2 && std::strcmp(argv[1], "--threshold") == 0) {
+  const bool differ = argc > 1 && std::strcmp(argv[1], "--differ") == 0;
+  if (differ) {
+    if (argc != 5) return std::fprintf(stderr, "usage: quillo-e2e-spheres --differ IMAGE.ppm REGION REGION\n"), 2;
+    first = 2;
+  } else if (argc > 2 && std::strcmp(argv[1], "--threshold") == 0) {
     char* end = nullptr;
     threshold = int(std::strtol(argv[2], &end, 10));
     if (*argv[2] == '\0' || *end != '\0' || threshold < 0 || threshold > 254) return std::fprintf(stderr, "bad threshold\n"), 2;
@@ -30,6 +36,14 @@ int main(int argc, char** argv) {
   if (!file || !ReadPpm(bytes.str(), &image, &error)) {
     std::fprintf(stderr, "%s: %s\n", argv[first], file ? error.c_str() : "cannot read");
     return 1;
+  }
+  if (differ) {
+    ImageRegion a, b;
+    if (!ParseRegion(argv[3], &a) || !ParseRegion(argv[4], &b)) return std::fprintf(stderr, "bad region\n"), 2;
+    const int64_t count = DifferingPixels(image, a, b, 2);
+    if (count < 0) return std::fprintf(stderr, "regions of different sizes\n"), 2;
+    std::printf("differ=%lld\n", (long long)count);
+    return 0;
   }
   for (int i = first + 1; i < argc; ++i) {
     ImageRegion region;
