@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole sphere on every monitor. On this session's one monitor the saver draws what it
 # always drew, whatever "Monitors" says; a nested session with two monitors side by side
-# (Xephyr with Xinerama inside an Xvfb) runs monitors_inner.sh.
+# (Xephyr with Xinerama inside an Xvfb) runs monitors_inner.sh, and one with monitors of
+# two sizes monitors_mixed_inner.sh.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/spheres.sh"
 
@@ -24,3 +25,6 @@ expect_eq "one monitor: the sphere's extent with Monitors absent as with 0" "$bo
 
 nested_session two "$(dirname "$0")/monitors_inner.sh" QUILLO_SCREEN=2600x800x24 \
   QUILLO_MONITORS="1280x720+0+0 1280x720+1280+0"
+# Monitors of two sizes: Xephyr lays its screens out left to right.
+nested_session mixed "$(dirname "$0")/monitors_mixed_inner.sh" QUILLO_SCREEN=2600x800x24 \
+  QUILLO_MONITORS="800x600+0+0 1280x720+800+0"
