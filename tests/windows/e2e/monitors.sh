@@ -2,7 +2,7 @@
 # A whole sphere on every monitor. On this session's one monitor the saver draws what it
 # always drew, whatever "Monitors" says; a nested session with two monitors side by side
 # (Xephyr with Xinerama inside an Xvfb) runs monitors_inner.sh, and one with monitors of
-# two sizes monitors_mixed_inner.sh.
+# two sizes monitors_mixed_inner.sh, at 100 % and at 150 % display scale.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/spheres.sh"
 
@@ -28,3 +28,7 @@ nested_session two "$(dirname "$0")/monitors_inner.sh" QUILLO_SCREEN=2600x800x24
 # Monitors of two sizes: Xephyr lays its screens out left to right.
 nested_session mixed "$(dirname "$0")/monitors_mixed_inner.sh" QUILLO_SCREEN=2600x800x24 \
   QUILLO_MONITORS="800x600+0+0 1280x720+800+0"
+# The same at 150 % display scale: the saver is aware of each monitor's scale, so the
+# monitors and its viewports are in device pixels, and nothing moves.
+nested_session mixed_150 "$(dirname "$0")/monitors_mixed_inner.sh" QUILLO_SCREEN=2600x800x24 \
+  QUILLO_MONITORS="800x600+0+0 1280x720+800+0" QUILLO_LOGPIXELS=144

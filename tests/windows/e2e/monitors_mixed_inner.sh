@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # monitors_mixed_inner.sh REPORT_DIR, inside a session with a monitor of 800 x 600 and
-# one of 1280 x 720 right of it (monitors.sh): each sphere centred on its own monitor
-# with its own aspect, and black below the smaller one, where no monitor shows.
+# one of 1280 x 720 right of it (monitors.sh), at any display scale: each sphere centred
+# on its own monitor with its own aspect, in device pixels, and black below the smaller
+# one, where no monitor shows.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/spheres.sh"
 report_nested_session "$1"
