@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
 #include "host/monitor_layout.h"
@@ -34,7 +33,6 @@ void LoadSettings() {
   }
   uint32_t stored;
   if (QueryNumber(key, "MainColour", &stored)) Settings.MainColour = int32_t(stored);
-  SetBaseColour(Settings.MainColour);
   if (QueryNumber(key, "Coverage", &stored)) Settings.Coverage = RealFromStored(stored);
   if (QueryNumber(key, "ChangeRate", &stored)) Settings.ChangeRate = RealFromStored(stored);
   if (QueryNumber(key, "SpawnPoints", &stored)) Settings.SpawnPoints = int32_t(stored);

@@ -3,9 +3,9 @@
 // opens and closes the key.
 #pragma once
 
-// Fills Settings from the store, then SetBaseColour(MainColour). No key: the defaults
-// (215, 24, 5, 15), and no key is created. A missing value, or one longer than 4
-// bytes, keeps the value in memory; a shorter one is read with the rest zero.
+// Fills Settings from the store; BaseColour is the scene session's to derive. No key:
+// the defaults (215, 24, 5, 15), and no key is created. A missing value, or one longer
+// than 4 bytes, keeps the value in memory; a shorter one is read with the rest zero.
 void LoadSettings();
 // The saver's "Monitors" value, read afresh: true (a scene per monitor) when the key or
 // the value is absent, longer than 4 bytes, or any number but 0; false for 0 (one scene
