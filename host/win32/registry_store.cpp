@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "host/monitor_layout.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
-#include "host/monitor_layout.h"
 
 namespace {
 const char StoreKey[] = "Software\\Vantorix\\Quillomarent";
