@@ -254,8 +254,8 @@ class SceneWindowLife : public ::testing::Test {
   }
   void TearDown() override { test_store::Delete(); }
 
-  HWND Create(int width = 160, int height = 120) {
-    return CreateWindowExA(0, "QuilloSceneTest", "scene", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+  HWND Create(int left = 0, int top = 0) {
+    return CreateWindowExA(0, "QuilloSceneTest", "scene", WS_POPUP, left, top, 160, 120, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
   }
   // The quit request's code, taken from the queue; -1 when none was posted.
@@ -381,8 +381,8 @@ class SceneWindowMonitors : public SceneWindowLife {
     SceneWindowLife::TearDown();
   }
   // A set-up window with the placement recorded from here on; its set-up calls dropped.
-  HWND CreateRecorded() {
-    HWND window = Create();
+  HWND CreateRecorded(int left = 0, int top = 0) {
+    HWND window = Create(left, top);
     if (window == nullptr) return nullptr;
     RecordPlacement();
     TakeCalls();
@@ -426,6 +426,19 @@ TEST_F(SceneWindowMonitors, EachFrameDrawsOnceOnEveryMonitorAndAdvancesOnce) {
           << "frame " << frame << " advanced the scene";
     }
   }
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// Monitors are placed against the window's own corner, wherever the window lies (left
+// of or above the primary monitor, the virtual screen starts at negative coordinates).
+TEST_F(SceneWindowMonitors, TheWindowsOriginIsSubtracted) {
+  Platform.Monitors = {{-300, -200, -200, -80}, {-200, -160, -140, -80}};  // TwoMonitors moved by -300, -200
+  HWND window = CreateRecorded(-300, -200);
+  ASSERT_NE(window, nullptr);
+  Paint(window);
+  Calls first = {"EnumDisplayMonitors"};
+  first.insert(first.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
+  EXPECT_CALLS(first, TakeCalls());
   EXPECT_TRUE(DestroyWindow(window));
 }
 
