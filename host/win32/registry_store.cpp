@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/monitor_layout.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
 
@@ -36,6 +37,16 @@ void LoadSettings() {
   if (QueryNumber(key, "ChangeRate", &stored)) Settings.ChangeRate = RealFromStored(stored);
   if (QueryNumber(key, "SpawnPoints", &stored)) Settings.SpawnPoints = int32_t(stored);
   RegCloseKey(key);
+}
+
+bool LoadPerMonitorSetting() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return PerMonitorFromStored(false, 0);
+  uint32_t stored = 0;
+  const bool read = QueryNumber(key, "Monitors", &stored);
+  RegCloseKey(key);
+  return PerMonitorFromStored(read, stored);
 }
 
 void SaveSettings() {
