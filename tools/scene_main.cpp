@@ -3,27 +3,34 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
 #include "common/flags.h"
-#include "scene/colour.h"
 #include "scene/random.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
 namespace {
-const char Usage[] =
-    "usage: quillomarent-scene [--seed N] [--frames N] [--main-colour N] [--change-rate X]\n"
-    "  --seed N          reseed the generator with N (0..4294967295), as the window's erase request does\n"
-    "  --frames N        advance N frames (default 0)\n"
-    "  --main-colour N   MainColour setting (default 215)\n"
-    "  --change-rate X   ChangeRate setting (default 5)\n";
+const FlagSpec ReplayFlags[] = {
+    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
+     "reseed the generator with S, as the window's erase request does", false},
+    {"--frames", FlagKind::Integer, "N", 0, INT32_MAX, "0 to 2147483647", "0", "frames to advance", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+const FlagTables SceneToolTables = {ReplayFlags, SceneFlags, InfoFlags};
 
-int Fail(const char* what, const char* flag) {
-  std::fprintf(stderr, "quillomarent-scene: %s %s\n%s", what, flag, Usage);
+std::string Help() {
+  return "usage: quillomarent-scene " + FlagSynopsis(SceneToolTables) + "\n" + FlagHelpLines(SceneToolTables);
+}
+
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "quillomarent-scene: %s\n%s", what.c_str(), Help().c_str());
   return 2;
 }
 
@@ -59,40 +66,39 @@ void PrintState() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
-  bool seeded = false, colourGiven = false, rateGiven = false;
-  int64_t seed = 0, frames = 0, colour = 0;
-  double rate = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* flag = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok;
-    if (std::strcmp(flag, "--seed") == 0) ok = seeded = ParseInteger(value, 0, UINT32_MAX, &seed);
-    else if (std::strcmp(flag, "--frames") == 0) ok = ParseInteger(value, 0, INT32_MAX, &frames);
-    else if (std::strcmp(flag, "--main-colour") == 0) ok = colourGiven = ParseInteger(value, INT32_MIN, INT32_MAX, &colour);
-    else if (std::strcmp(flag, "--change-rate") == 0) ok = rateGiven = ParseFinite(value, &rate);
-    else return Fail("unknown flag", flag);
-    if (!ok) return Fail(value ? "bad value for" : "missing value for", flag);
-    ++i;
+  std::vector<FlagArg> args;
+  std::string error;
+  if (!ParseFlags(argc, argv, SceneToolTables, &args, &error)) return Refuse(error);
+  bool seeded = false, help = false, version = false;
+  int64_t seed = 0, frames = 0;
+  SettingFlags given = DefaultSettingFlags();
+  for (const FlagArg& a : args) {
+    if (TakeSettingFlag(a, &given)) continue;
+    if (IsFlag(a, "--seed")) {
+      seeded = true;
+      seed = a.Integer;
+    } else if (IsFlag(a, "--frames")) frames = a.Integer;
+    else if (IsFlag(a, "--help")) help = true;
+    else if (IsFlag(a, "--version")) version = true;
+  }
+  if (help || version) {
+    return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
   }
 
-  // Settings as a load that finds no key leaves them.
-  UseDefaultSettings();
-  if (colourGiven) {
-    Settings.MainColour = int32_t(colour);
-    SetBaseColour(Settings.MainColour);
-  }
-  if (rateGiven) Settings.ChangeRate = float(rate);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(given));
 
-  if (seeded) SeedRandom(uint32_t(seed));
-  InitSceneState();
+  if (seeded) SeedScene(uint32_t(seed));
+  SetUpSceneState();
   for (int64_t f = 0; f < frames; ++f) {
-    AdvanceScene();
-    AdvanceFrameCounter();  // the renderer's advance
-    AdvanceFrameCounter();  // and the one after the buffer swap
+    AdvanceSceneFrame();
+    SceneFramePresented();
   }
   PrintState();
   return 0;

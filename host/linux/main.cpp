@@ -10,6 +10,7 @@
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
+#include "settings/settings.h"
 #include "common/frame_heap.h"
 
 namespace {
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (options.ShowHelp || options.ShowVersion) {
+    return PrintInfo("quillomarent", options.ShowHelp ? HackHelp() : VersionText("quillomarent"));
+  }
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(options.Scene));
   CatchStopSignals();
   return options.Target == HackTarget::Wayland ? RunWaylandSaver(options, &Entry.StopRequested, &Entry.WaitMask)
                                                : RunX11Hack(options, &Entry.StopRequested, &Entry.WaitMask);

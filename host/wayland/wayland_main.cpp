@@ -54,7 +54,6 @@ int Stop(int code, bool withLine) {
 }  // namespace
 
 int RunWaylandSaver(const HackOptions& options, const volatile sig_atomic_t* stopRequested, const sigset_t* waitMask) {
-  ApplySettingFlags(options.Scene);
   std::string error;
   if (!OpenWaylandDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

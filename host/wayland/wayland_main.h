@@ -6,7 +6,8 @@
 
 #include "common/hack_flags.h"
 
-// Runs the saver with parsed options; the process start (StartSceneProcess) has run and
+// Runs the saver with parsed options; the process start (StartSceneProcess) and the
+// settings (ApplySceneSettings) have run, and
 // SIGTERM and SIGINT are blocked: the run ends with 0 once *stopRequested is set, and
 // waits with `waitMask`, which lets them through. Returns the exit code: 0 after input, a stop signal or the surfaces' close (that one
 // with a line on stderr), 1 with one line on stderr when a set-up step fails or the

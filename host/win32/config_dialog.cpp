@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "host/win32/registry_store.h"
-#include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
 
@@ -91,7 +90,6 @@ void OnOk(HWND dialog) {
   Settings.Coverage = CoverageFromPosition(SliderPosition(dialog, CoverageSlider));
   Settings.ChangeRate = ChangeRateFromPosition(SliderPosition(dialog, ChangeRateSlider));
   Settings.SpawnPoints = SpawnPointsFromPosition(SliderPosition(dialog, SpawnPointsSlider));
-  SetBaseColour(Settings.MainColour);
   SaveSettings();
   EndDialog(dialog, 1);
 }

@@ -4,17 +4,13 @@
 #include <time.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "common/fps_overlay.h"
 #include "common/hack_flags.h"
 #include "host/x11/hack_main.h"
 #include "host/x11/hack_window.h"
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
+#include "scene/scene_session.h"
 
 namespace {
 double MonotonicSeconds() {
@@ -26,21 +22,19 @@ double MonotonicSeconds() {
 
 int RunX11Hack(const HackOptions& options, const volatile sig_atomic_t* stopRequested, const sigset_t* waitMask) {
   std::string error;
-  ApplySettingFlags(options.Scene);
-
   if (!OpenHackWindow(options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     CloseHackWindow();
     return 1;
   }
   // The saver window reseeds from the clock before the scene is built.
-  if (options.Seeded) SeedRandom(options.Seed);
-  else ReseedFromSeconds(uint32_t(std::time(nullptr)));
+  // The window's id is mixed into the clock, so hacks started in the same second on
+  // several windows (one per screen) do not draw the same scene.
+  if (options.Seeded) SeedScene(options.Seed);
+  else SeedSceneFromClock(HackWindowId());
   int width = 0, height = 0;
   HackWindowSize(&width, &height);
-  SetProjection(width, height);
-  InitGlState();
-  InitScene();
+  SetUpScene(width, height);
 
   int32_t drawn = 0;
   while (!*stopRequested) {
@@ -48,7 +42,7 @@ int RunX11Hack(const HackOptions& options, const volatile sig_atomic_t* stopRequ
     if (events.Closed || events.Gone) break;
     if (events.Resized) {
       HackWindowSize(&width, &height);
-      SetProjection(width, height);
+      ResizeScene(width, height);
     }
     const bool holding = options.Frames != 0 && drawn >= options.Frames;
     if (holding) {
@@ -58,13 +52,13 @@ int RunX11Hack(const HackOptions& options, const volatile sig_atomic_t* stopRequ
       WaitForHackWindow(-1, waitMask);
       continue;
     }
-    DrawFrame();
+    DrawSceneFrame();
     if (options.ShowFps) {
       CountFpsFrame(MonotonicSeconds());
       DrawFpsOverlay(width, height);
     }
     SwapHackWindow();
-    AdvanceFrameCounter();
+    SceneFramePresented();
     ++drawn;
     WaitForHackWindow(options.DelayMicroseconds, waitMask);
   }

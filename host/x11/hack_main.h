@@ -5,7 +5,8 @@
 
 #include "common/hack_flags.h"
 
-// Runs the hack with parsed options; the process start (StartSceneProcess) has run and
+// Runs the hack with parsed options; the process start (StartSceneProcess) and the
+// settings (ApplySceneSettings) have run, and
 // SIGTERM and SIGINT are blocked: the run ends once *stopRequested is set, and waits
 // with `waitMask`, which lets them through. Returns the exit code: 0 after a stop or a
 // close, 1 with one line on stderr when a step of the set-up fails.

@@ -18,13 +18,15 @@ struct HackWindowEvents {
   bool Gone;     // the window was destroyed, or an X error says it no longer exists
 };
 
-// Opens $DISPLAY, picks the target window from the options (--root: the window in
+// Opens the display (--display, else $DISPLAY), picks the target window from the options (--root: the window in
 // $XSCREENSAVER_WINDOW, else the screen's root), finds the double-buffered GLX config of
 // the window's own visual and makes a context current on it. False, with one line in
 // *error naming the failed step, when any step fails; call CloseHackWindow afterwards.
 bool OpenHackWindow(const HackOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
+// The target window's X id (29 bits), once OpenHackWindow has succeeded.
+uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
 // Waits until an event is sent, `microseconds` pass (negative: no time limit) or a
