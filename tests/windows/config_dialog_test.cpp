@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/win32/config_dialog.h"
 #include "scene/simulation.h"
-#include "settings/config_dialog.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"
 

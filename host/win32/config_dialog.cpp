@@ -1,13 +1,13 @@
-#include "settings/config_dialog.h"
+#include "host/win32/config_dialog.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
 
+#include "host/win32/registry_store.h"
 #include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
-#include "settings/store.h"
 
 namespace {
 constexpr int CancelButton = 1012;  // IDCANCEL (2), which Esc sends, is not it
