@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# make-packages.sh OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE
-# Writes OUT_DIR/Quillomarent-VERSION-x64.msi and .zip, removing the packages of other
-# versions there. The same inputs give the same bytes in any folder at any time: fixed
+# make-packages.sh OUT_DIR VERSION PRODUCT_CODE SCR DEBUG ICON WXS README LICENCE
+# Writes OUT_DIR/Quillomarent-VERSION-x64.msi and .zip, and Quillomarent-VERSION-x64-debug.zip
+# with DEBUG (the saver's debug information, Quillomarent.scr.debug, which SCR names in
+# its .gnu_debuglink), removing the packages of other versions there. The same inputs give the same bytes in any folder at any time: fixed
 # file dates and order, and a package code taken from the contents.
 set -euo pipefail
-[ $# -eq 8 ] || { echo "usage: $0 OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE" >&2; exit 2; }
-out=$1 version=$2 product_code=$3 scr=$4 icon=$5 wxs=$6 readme=$7 licence=$8
+[ $# -eq 9 ] || { echo "usage: $0 OUT_DIR VERSION PRODUCT_CODE SCR DEBUG ICON WXS README LICENCE" >&2; exit 2; }
+out=$1 version=$2 product_code=$3 scr=$4 debug=$5 icon=$6 wxs=$7 readme=$8 licence=$9
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 base="$out/Quillomarent-$version-x64"
@@ -13,6 +14,8 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/quillo-package.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
 cp "$scr" "$stage/Quillomarent.scr"
+# The name the saver's .gnu_debuglink gives: a debugger looks for it beside the saver.
+cp "$debug" "$stage/Quillomarent.scr.debug"
 cp "$icon" "$stage/Quillomarent.ico"
 # Notepad's line ends, for the texts a Windows user opens.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$readme" >"$stage/README.txt"
@@ -23,10 +26,13 @@ chmod 644 "$stage"/*
 export TZ=UTC
 touch -t 198001010000 "$stage"/*
 
-find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent-*-x64.zip' \) -delete
+find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent-*-x64.zip' \
+  -o -name 'Quillomarent-*-x64-debug.zip' \) -delete
 # -X: no owner ids or extra time stamps; the entries in the order named.
 (cd "$stage" && zip -X -q "$base.zip.part" Quillomarent.scr README.txt LICENSE.txt)
 mv "$base.zip.part" "$base.zip"
+(cd "$stage" && zip -X -q "$base-debug.zip.part" Quillomarent.scr.debug)
+mv "$base-debug.zip.part" "$base-debug.zip"
 
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
 # dates from the clock: faketime gives it the files' date instead, with the clock stopped
