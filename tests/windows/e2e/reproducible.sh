@@ -60,6 +60,11 @@ expect_eq "the debug zip's entries" "Quillomarent.scr.debug" "$(zipinfo -1 "$deb
 unzip -q "$debug_zip" -d "$work/debug_zip"
 same_bytes "the debug information in the debug zip" "$debug" "$work/debug_zip/Quillomarent.scr.debug"
 expect_eq "the zip's entries" "Quillomarent.scr README.txt LICENSE.txt" "$(zipinfo -1 "$zip" | paste -sd' ')"
+# Its read-me speaks of what the zip holds, not of the MSI, which is not in it.
+for entry in Quillomarent.scr README.txt LICENSE.txt; do
+  check "the zip's read-me names $entry" grep -qF "$entry" "$work/zip/README.txt"
+done
+expect_eq "lines of the zip's read-me that speak of an MSI" "" "$(grep -i 'msi' "$work/zip/README.txt")"
 expect_eq "debug sections in Quillomarent.scr" "" \
   "$(x86_64-w64-mingw32-objdump -h "$scr" | awk '$2 ~ /^\.debug/ {print $2}' | paste -sd' ')"
 check "debug sections in Quillomarent.scr.debug" bash -c \
@@ -80,7 +85,7 @@ expect_eq "compilation units the program alone gives a debugger" 0 \
 units=$(x86_64-w64-mingw32-objdump --dwarf=info "$work/beside/Quillomarent.scr" 2>/dev/null | tee "$work/dwarf" |
   grep -c DW_TAG_compile_unit)
 check "with Quillomarent.scr.debug beside it, $units compilation units" test "$units" -gt 0
-check "read through the link" grep -q 'loaded from Quillomarent.scr.debug' "$work/dwarf"
+check "read through the link" grep -q 'loaded from .*/Quillomarent\.scr\.debug)' "$work/dwarf"
 
 # Neither build's folders, nor a link time, in the program itself.
 for file in "$scr" "$debug"; do
