@@ -51,6 +51,7 @@ msibuild "$base.msi.part" \
   -q "UPDATE \`File\` SET \`Version\` = '$version', \`Language\` = '2057' WHERE \`File\` = 'QuillomarentScr'" \
   -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'QuillomarentScr'" \
   -i "$exit_dialog/Dialog.idt" -i "$exit_dialog/Control.idt" -i "$exit_dialog/ControlEvent.idt" \
+  -i "$exit_dialog/TextStyle.idt" \
   -q "INSERT INTO \`InstallUISequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ExitDialog', 'NOT Installed', -1)"
 # It stamps a random package code too; one taken from everything that goes into the package
 # names the same package the same way every time (a UUID of version 5's form).
