@@ -92,15 +92,16 @@ void ApplyDismissalRule(HWND window, UINT message, WPARAM wParam) {
 
 typedef HANDLE(WINAPI* OpenProcessProc)(DWORD, BOOL, DWORD);
 typedef BOOL(WINAPI* QueryFullProcessImageNameProc)(HANDLE, DWORD, LPSTR, PDWORD);
+typedef DWORD(WINAPI* GetLongPathNameProc)(LPCSTR, LPSTR, DWORD);
 
 // How to tell which program file a window's process runs. QueryFullProcessImageNameA
-// and the query-limited right exist from Vista on, so both functions are looked up at
-// run time; null where the platform has them not.
+// and the query-limited right exist from Vista on, so the functions are looked up at run
+// time.
 struct ProgramCheck {
-  HMODULE Kernel = nullptr;  // kernel32 from the system folder, released by EndProgramCheck
-  OpenProcessProc Open = nullptr;
-  QueryFullProcessImageNameProc QueryImage = nullptr;
-  char Own[MAX_PATH] = {};   // this program's file; empty when it cannot be had
+  HMODULE Kernel = nullptr;                            // kernel32 from the system folder, released at the end
+  OpenProcessProc Open = nullptr;                      // OpenProcess
+  QueryFullProcessImageNameProc QueryImage = nullptr;  // QueryFullProcessImageNameA; null before Vista
+  char Own[MAX_PATH] = {};                             // this program's file, long form; empty if not known
 };
 
 bool BeginProgramCheck(ProgramCheck& check) {
@@ -111,6 +112,16 @@ bool BeginProgramCheck(ProgramCheck& check) {
       reinterpret_cast<void*>(GetProcAddress(check.Kernel, "QueryFullProcessImageNameA")));
   const DWORD length = GetModuleFileNameA(nullptr, check.Own, sizeof check.Own);
   if (length == 0 || length >= sizeof check.Own) check.Own[0] = '\0';  // failed or cut short
+  // A saver started by its short (8.3) name knows itself by that name, while the query
+  // answers the long one: compare long forms. Without the function, or when it fails,
+  // the name stays as it is.
+  GetLongPathNameProc longPath = reinterpret_cast<GetLongPathNameProc>(
+      reinterpret_cast<void*>(GetProcAddress(check.Kernel, "GetLongPathNameA")));
+  char full[MAX_PATH];
+  if (check.Own[0] != '\0' && longPath != nullptr) {
+    const DWORD fullLength = longPath(check.Own, full, sizeof full);
+    if (fullLength > 0 && fullLength < sizeof full) lstrcpynA(check.Own, full, sizeof check.Own);
+  }
   return check.Open != nullptr && check.QueryImage != nullptr;
 }
 
