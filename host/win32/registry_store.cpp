@@ -11,11 +11,12 @@ const char StoreKey[] = "Software\\Vantorix\\Quillomarent";
 
 // A fresh 4-byte buffer and size for every query, so one long or failed value never
 // changes how the next is read. Any type is accepted; longer than 4 bytes fails.
-StoreReading QueryNumber(HKEY key, const char* name) {
+bool QueryNumber(HKEY key, const char* name, uint32_t* out) {
   BYTE bytes[4] = {0, 0, 0, 0};
   DWORD size = sizeof bytes;
-  if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return {false, 0};
-  return {true, StoredNumber(bytes, size)};
+  if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
+  *out = StoredNumber(bytes, size);
+  return true;
 }
 
 LONG SetNumber(HKEY key, const char* name, uint32_t value) {
@@ -29,7 +30,8 @@ void LoadSettings() {
   HKEY key;
   // No key (absent or unreadable): nothing is written and no key is created.
   if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    for (int value = 0; value < StoreValueCount; ++value) readings[value] = QueryNumber(key, StoreValueNames[value]);
+    for (int value = 0; value < StoreValueCount; ++value)
+      readings[value].read = QueryNumber(key, StoreValueNames[value], &readings[value].number);
     RegCloseKey(key);
   }
   Settings = SettingsFromStore(readings);
