@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "host/win32/registry_store.h"
-#include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
 
@@ -115,7 +114,6 @@ void OnOk(HWND dialog) {
   Settings.Coverage = CoverageFromPosition(SliderPosition(dialog, CoverageSlider));
   Settings.ChangeRate = ChangeRateFromPosition(SliderPosition(dialog, ChangeRateSlider));
   Settings.SpawnPoints = SpawnPointsFromPosition(SliderPosition(dialog, SpawnPointsSlider));
-  SetBaseColour(Settings.MainColour);
   const long saved = SaveSettings();
   if (saved != ERROR_SUCCESS) {
     ShowSaveFailure(dialog, saved);

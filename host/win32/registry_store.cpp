@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
 
@@ -35,7 +34,6 @@ void LoadSettings() {
     RegCloseKey(key);
   }
   Settings = SettingsFromStore(readings);
-  SetBaseColour(Settings.MainColour);
 }
 
 long SaveSettings() {

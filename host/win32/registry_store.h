@@ -2,9 +2,10 @@
 // "Software\Vantorix\Quillomarent". Nothing is cached; every call opens and closes the key.
 #pragma once
 
-// Fills Settings from the store, then SetBaseColour(MainColour). Each value that is
-// missing or longer than 4 bytes takes its default (215, 24, 5, 15), as do all four when
-// there is no key, and no key is created; a shorter one is read with the rest zero.
+// Fills Settings from the store; BaseColour is the scene session's to derive. Each value
+// that is missing or longer than 4 bytes takes its default (215, 24, 5, 15), as do all
+// four when there is no key, and no key is created; a shorter one is read with the rest
+// zero.
 void LoadSettings();
 // Writes the four settings as REG_DWORD (Coverage and ChangeRate truncated toward
 // zero), creating the key. Answers 0 (ERROR_SUCCESS) when the key was created and every

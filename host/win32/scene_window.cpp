@@ -1,13 +1,10 @@
 #include "host/win32/scene_window.h"
 
-#include <ctime>
-
 #include "host/win32/registry_store.h"
 #include "host/win32/saver_window.h"
 #include "host/win32/system_gl.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
+#include "scene/scene_session.h"
+#include "settings/settings.h"
 
 namespace {
 struct SceneWindowModule {
@@ -49,13 +46,11 @@ LRESULT OnCreate(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   // Showing the window sends the first erase request, which reseeds the source before
-  // InitScene builds the initial state.
+  // SetUpScene builds the initial state.
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
-  SetProjection(client.right, client.bottom);
-  InitGlState();
-  InitScene();
+  SetUpScene(client.right, client.bottom);
   wglMakeCurrent(Scene.SceneDC, Scene.SceneRC);
   Scene.Ready = true;
   return 0;
@@ -68,15 +63,15 @@ LRESULT OnPaint(HWND window) {
   }
   // Never validated: the platform sends the next paint request as soon as the queue
   // is otherwise empty, and that is the frame loop.
-  DrawFrame();
+  DrawSceneFrame();
   SwapBuffers(Scene.SceneDC);
-  AdvanceFrameCounter();
+  SceneFramePresented();
   return 0;
 }
 
 LRESULT OnEraseBackground() {
-  // Seconds since 1970, so two requests within one second leave the same state.
-  ReseedFromSeconds(uint32_t(std::time(nullptr)));
+  // Two requests within one second leave the same state.
+  SeedSceneFromClock(0);
   return 0;  // nothing erased
 }
 
@@ -97,7 +92,9 @@ LRESULT OnDestroy(HWND window) {
 }  // namespace
 
 LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LoadSettings();  // every message: a running saver follows the store at once
+  // Every message: a running saver follows the store at once.
+  LoadSettings();
+  ApplySceneSettings(Settings);
   switch (message) {
     case WM_CREATE: return OnCreate(window);
     case WM_PAINT: return OnPaint(window);

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "host/win32/registry_store.h"
-#include "scene/colour.h"
-#include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/child_process.h"
 #include "support/registry_fixture.h"
@@ -22,7 +20,6 @@ class Store : public ::testing::Test {
   void SetUp() override {
     test_store::Delete();
     Settings = SettingsRecord{0, 20.0f, 5.0f, 0};  // as before any load
-    for (float& c : SceneState.BaseColour) c = 7.0f;
   }
   void TearDown() override { test_store::Delete(); }
 };
@@ -40,34 +37,33 @@ struct LoadCase {
   bool key;
   std::vector<StoredValue> values;
   SettingsRecord before, after;
-  float base[3];  // BaseColour after the load: SetBaseColour ran with after.MainColour
 };
 
 const LoadCase LoadCases[] = {
-    {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}, {1, 0, 1}},
-    {"key without values: defaults", true, {}, {0, 20, 5, 0}, {215, 24, 5, 15}, {1, 0, 1}},
+    {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}},
+    {"key without values: defaults", true, {}, {0, 20, 5, 0}, {215, 24, 5, 15}},
     // What an administrator's one-value .reg file leaves: the rest at their defaults,
     // not at what memory held.
-    {"only MainColour", true, {{"MainColour", REG_DWORD, Le(85)}}, {33, 8, 3, 9}, {85, 24, 5, 15}, {0, 1, 0}},
-    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {215, 12, 5, 15}, {1, 0, 1}},
+    {"only MainColour", true, {{"MainColour", REG_DWORD, Le(85)}}, {33, 8, 3, 9}, {85, 24, 5, 15}},
+    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {215, 12, 5, 15}},
     {"all four", true,
      {{"MainColour", REG_DWORD, Le(130)}, {"Coverage", REG_DWORD, Le(44)}, {"ChangeRate", REG_DWORD, Le(10)},
       {"SpawnPoints", REG_DWORD, Le(33)}},
-     {0, 20, 5, 0}, {130, 44, 10, 33}, {0, 1.11111f, 1}},
+     {0, 20, 5, 0}, {130, 44, 10, 33}},
     {"all bits set", true,
      {{"MainColour", REG_DWORD, Le(0xFFFFFFFF)}, {"ChangeRate", REG_DWORD, Le(0xFFFFFFFF)},
       {"SpawnPoints", REG_DWORD, Le(0xFFFFFFFF)}},
-     {0, 20, 5, 0}, {-1, 24, 4294967296.0f, -1}, {1, -0.02222f, 0}},
+     {0, 20, 5, 0}, {-1, 24, 4294967296.0f, -1}},
     {"8-byte value at its default, later ones still read", true,
      {{"Coverage", REG_QWORD, {16, 0, 0, 0, 0, 0, 0, 0}}, {"ChangeRate", REG_DWORD, Le(2)},
       {"SpawnPoints", REG_DWORD, Le(6)}},
-     {0, 20, 5, 0}, {215, 24, 2, 6}, {1, 0, 1}},
+     {0, 20, 5, 0}, {215, 24, 2, 6}},
     {"any 4-byte type is a number", true,
      {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_SZ, {'a', 'b', 'c', 0}}},
-     {0, 20, 5, 0}, {0x00636261, 24, 5, 21}, {0, 0, 0}},
+     {0, 20, 5, 0}, {0x00636261, 24, 5, 21}},
     {"short value: bytes read, rest zero", true,
      {{"Coverage", REG_BINARY, {0x10, 0x01}}, {"ChangeRate", REG_BINARY, {3}}},
-     {0, 20, 5, 0}, {215, 272, 3, 15}, {1, 0, 1}},
+     {0, 20, 5, 0}, {215, 272, 3, 15}},
 };
 
 TEST_F(Store, LoadCases) {
@@ -76,14 +72,11 @@ TEST_F(Store, LoadCases) {
     if (c.key) test_store::CreateEmpty();
     for (const StoredValue& v : c.values) test_store::Write(v.name, v.type, v.bytes);
     Settings = c.before;
-    // 0x636261 >= 255 leaves BaseColour as it was: make that value visible.
-    for (float& ch : SceneState.BaseColour) ch = 0.0f;
     LoadSettings();
     EXPECT_EQ(Settings.MainColour, c.after.MainColour) << c.what;
     EXPECT_EQ(Settings.Coverage, c.after.Coverage) << c.what;
     EXPECT_EQ(Settings.ChangeRate, c.after.ChangeRate) << c.what;
     EXPECT_EQ(Settings.SpawnPoints, c.after.SpawnPoints) << c.what;
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(SceneState.BaseColour[ch], c.base[ch], 1e-4) << c.what << " channel " << ch;
     EXPECT_EQ(test_store::KeyExists(), c.key) << c.what << ": a load never creates the key";
   }
 }
