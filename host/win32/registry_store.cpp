@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/monitor_layout.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
 
@@ -34,6 +35,16 @@ void LoadSettings() {
     RegCloseKey(key);
   }
   Settings = SettingsFromStore(readings);
+}
+
+bool LoadPerMonitorSetting() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return PerMonitorFromStored(false, 0);
+  uint32_t stored = 0;
+  const bool read = QueryNumber(key, "Monitors", &stored);
+  RegCloseKey(key);
+  return PerMonitorFromStored(read, stored);
 }
 
 long SaveSettings() {

@@ -163,6 +163,35 @@ TEST_F(Store, StoredValuesTheSceneCannotTakeAreBoundedBeforeDrawing) {
   }
 }
 
+TEST_F(Store, MonitorsValueAndASaveThatLeavesIt) {
+  struct Case { const char* what; bool key; std::vector<StoredValue> values; bool perMonitor; } const cases[] = {
+      {"no key", false, {}, true},
+      {"no value", true, {{"SpawnPoints", REG_DWORD, Le(15)}}, true},
+      {"1", true, {{"Monitors", REG_DWORD, Le(1)}}, true},
+      {"0", true, {{"Monitors", REG_DWORD, Le(0)}}, false},
+      {"7", true, {{"Monitors", REG_DWORD, Le(7)}}, true},
+      {"8 bytes of zero: unreadable", true, {{"Monitors", REG_QWORD, std::vector<uint8_t>(8, 0)}}, true},
+      {"one byte of zero", true, {{"Monitors", REG_BINARY, {0}}}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.key) test_store::CreateEmpty();
+    for (const StoredValue& v : c.values) test_store::Write(v.name, v.type, v.bytes);
+    EXPECT_EQ(LoadPerMonitorSetting(), c.perMonitor) << c.what;
+    EXPECT_EQ(test_store::KeyExists(), c.key) << c.what << ": a load never creates the key";
+  }
+
+  // The dialog's OK saves the four settings and leaves "Monitors" as it was, absent too.
+  SetUp();
+  Settings = SettingsRecord{100, 8, 2, 6};
+  SaveSettings();
+  EXPECT_FALSE(test_store::Read("Monitors").present) << "a save writes no Monitors value";
+  test_store::WriteDword("Monitors", 0);
+  SaveSettings();
+  EXPECT_EQ(test_store::Read("Monitors").value, 0u);
+  EXPECT_FALSE(LoadPerMonitorSetting());
+}
+
 // Another running process follows a save at once: the probe loads in a loop until it
 // sees MainColour 77, and prints the four values it loaded.
 TEST_F(Store, RunningProcessSeesAnotherProcesssSave) {
