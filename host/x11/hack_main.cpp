@@ -1,6 +1,5 @@
 // quillomarent: the scene as an XScreenSaver hack. The daemon starts it with --root and
 // XSCREENSAVER_WINDOW, ends it with SIGTERM; the settings arrive as flags.
-#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "host/x11/fps_overlay.h"
 #include "host/x11/hack_flags.h"
 #include "host/x11/hack_window.h"
+#include "host/x11/stop_signal.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
@@ -17,30 +17,11 @@
 #include "tools/frame_heap.h"
 
 namespace {
-struct HackModule {
-  volatile sig_atomic_t StopRequested = 0;  // SIGTERM or SIGINT has arrived
-  sigset_t WaitMask;                        // the signal mask while waiting: stop signals let through
-};
-HackModule Run;
-
-void OnStopSignal(int) { Run.StopRequested = 1; }
-
-// The stop signals stay blocked except while the loop waits, so one that arrives during a
-// frame is taken at the next wait, at once, and never lost between a check and a wait.
-// Blocked before GL starts Mesa's threads, which inherit the mask.
-void CatchStopSignals() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  sigprocmask(SIG_BLOCK, &stop, &Run.WaitMask);
-  sigdelset(&Run.WaitMask, SIGTERM);
-  sigdelset(&Run.WaitMask, SIGINT);
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+// A drawable size, once per size: the projection of the part drawn, then where it lies.
+void FitScene() {
+  const ViewportBox view = HackViewport();
+  SetProjection(view.Width, view.Height);
+  UseHackViewport(view);
 }
 
 double MonotonicSeconds() {
@@ -61,48 +42,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   ApplySettingFlags(options.Scene);
-  CatchStopSignals();
-
-  if (!OpenHackWindow(options, &error)) {
+  if (!WatchStopSignals(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    CloseHackWindow();
     return 1;
+  }
+
+  const HackWindowOpen opened = OpenHackWindow(options, &error);
+  if (opened != HackWindowOpen::Ready) {
+    if (opened == HackWindowOpen::Failed) std::fprintf(stderr, "%s\n", error.c_str());
+    CloseHackWindow();
+    EndHackProcess(opened == HackWindowOpen::Failed ? 1 : 0);
   }
   // The saver window reseeds from the clock before the scene is built.
   if (options.Seeded) SeedRandom(options.Seed);
   else ReseedFromSeconds(uint32_t(std::time(nullptr)));
-  int width = 0, height = 0;
-  HackWindowSize(&width, &height);
-  SetProjection(width, height);
+  FitScene();
   InitGlState();
   InitScene();
+  StopSignalsToLoop();
 
   int32_t drawn = 0;
-  while (!Run.StopRequested) {
+  while (StopSignalReceived() == 0) {
     const HackWindowEvents events = PollHackWindow();
     if (events.Closed || events.Gone) break;
-    if (events.Resized) {
-      HackWindowSize(&width, &height);
-      SetProjection(width, height);
-    }
+    if (events.Resized) FitScene();
     const bool holding = options.Frames != 0 && drawn >= options.Frames;
     if (holding) {
       // The last frame stays in the back buffer, which Mesa keeps across swaps: showing
       // it again repairs what an expose lost.
       if (events.Exposed) SwapHackWindow();
-      WaitForHackWindow(-1, &Run.WaitMask);
+      WaitForHackWindow(-1, StopSignalWakeFd());
       continue;
     }
     DrawFrame();
     if (options.ShowFps) {
       CountFpsFrame(MonotonicSeconds());
-      DrawFpsOverlay(width, height);
+      const ViewportBox view = HackViewport();
+      DrawFpsOverlay(view.Width, view.Height);
     }
     SwapHackWindow();
     AdvanceFrameCounter();
     ++drawn;
-    WaitForHackWindow(options.DelayMicroseconds, &Run.WaitMask);
+    WaitForHackWindow(options.DelayMicroseconds, StopSignalWakeFd());
   }
   CloseHackWindow();
-  return 0;
+  EndHackProcess(0);
 }

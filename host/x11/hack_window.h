@@ -3,11 +3,10 @@
 // that can fail reports one line naming it; nothing here exits the process except a
 // lost connection to the X server (exit 1, one line).
 #pragma once
-#include <signal.h>
-
 #include <cstdint>
 #include <string>
 
+#include "host/viewport_bound.h"
 #include "host/x11/hack_flags.h"
 
 // What the events since the last call brought.
@@ -18,18 +17,31 @@ struct HackWindowEvents {
   bool Gone;     // the window was destroyed, or an X error says it no longer exists
 };
 
+enum class HackWindowOpen {
+  Ready,     // the context is current on the target window
+  Failed,    // a step failed; *error names it
+  Vanished,  // the target window was destroyed during set-up (as the daemon does when it
+             // stops a hack that has just started): an ending, not a failure
+};
+
 // Opens $DISPLAY, picks the target window from the options (--root: the window in
 // $XSCREENSAVER_WINDOW, else the screen's root), finds the double-buffered GLX config of
-// the window's own visual and makes a context current on it. False, with one line in
-// *error naming the failed step, when any step fails; call CloseHackWindow afterwards.
-bool OpenHackWindow(const HackOptions& options, std::string* error);
+// the window's own visual and makes a context current on it. Its own window (--window)
+// carries WM_CLASS "quillomarent", "Quillomarent", WM_CLIENT_MACHINE and _NET_WM_PID.
+// Call CloseHackWindow afterwards whatever the result.
+HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
+// Where the scene is drawn in the target window: all of it, or where the window is larger
+// than GL_MAX_VIEWPORT_DIMS the largest viewport the driver allows, centred.
+ViewportBox HackViewport();
+// Sets the GL viewport to `box` (after the projection, which sets one at the origin).
+void UseHackViewport(const ViewportBox& box);
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
-// Waits until an event is sent, `microseconds` pass (negative: no time limit) or a
-// signal unblocked by `mask` arrives, whichever comes first.
-void WaitForHackWindow(int64_t microseconds, const sigset_t* mask);
+// Waits until an event is sent, `microseconds` pass (negative: no time limit) or
+// `wakeFd` turns readable, whichever comes first.
+void WaitForHackWindow(int64_t microseconds, int wakeFd);
 // Shows the back buffer. An error it causes on a vanished window shows in the next poll.
 void SwapHackWindow();
 // Releases the context, the hack's own window and the display. Safe after any failure

@@ -51,6 +51,6 @@ for row in "${cases[@]}"; do
     fail "$what: the window never held a drawn frame"
   fi
   kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
-  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame ends it by SIGTERM" 143 "$(wait_exit "run$n" 2)"
   close_window
 done
