@@ -9,8 +9,8 @@ void BoundSide(int32_t length, int32_t max, int32_t* start, int32_t* bounded) {
 }
 }  // namespace
 
-ViewportBox BoundViewport(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight) {
-  ViewportBox box;
+SceneViewport BoundViewport(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight) {
+  SceneViewport box;
   BoundSide(width, maxWidth, &box.X, &box.Width);
   BoundSide(height, maxHeight, &box.Y, &box.Height);
   return box;

@@ -4,14 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// A viewport in the drawable's pixels, origin at its bottom-left corner.
-struct ViewportBox {
-  int32_t X, Y;           // the corner, 0 or more
-  int32_t Width, Height;  // the size, 0 or more
-};
+#include "host/monitor_layout.h"  // SceneViewport: a viewport from the drawable's bottom-left corner
 
 // The whole drawable of width x height when it fits within maxWidth x maxHeight; along
 // each side that is longer, the maximum, centred (the odd pixel of an odd spare goes to
 // the right or top). A negative size counts as 0; a maximum below 1 (none reported)
 // bounds nothing.
-ViewportBox BoundViewport(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);
+SceneViewport BoundViewport(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight);

@@ -3,27 +3,17 @@
 #include <time.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "common/frame_heap.h"
 #include "host/x11/fps_overlay.h"
 #include "host/x11/hack_flags.h"
 #include "host/x11/hack_window.h"
 #include "host/x11/stop_signal.h"
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
-#include "tools/frame_heap.h"
+#include "scene/scene_session.h"
+#include "settings/settings.h"
 
 namespace {
-// A drawable size, once per size: the projection of the part drawn, then where it lies.
-void FitScene() {
-  const ViewportBox view = HackViewport();
-  SetProjection(view.Width, view.Height);
-  UseHackViewport(view);
-}
-
 double MonotonicSeconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -32,7 +22,7 @@ double MonotonicSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
   KeepHeapAcrossFrames();
 
   HackOptions options = DefaultHackOptions();
@@ -41,7 +31,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  ApplySettingFlags(options.Scene);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(options.Scene));
   if (!WatchStopSignals(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -54,18 +47,25 @@ int main(int argc, char** argv) {
     EndHackProcess(opened == HackWindowOpen::Failed ? 1 : 0);
   }
   // The saver window reseeds from the clock before the scene is built.
-  if (options.Seeded) SeedRandom(options.Seed);
-  else ReseedFromSeconds(uint32_t(std::time(nullptr)));
-  FitScene();
-  InitGlState();
-  InitScene();
+  // The window's id is mixed into the clock, so hacks started in the same second on
+  // several windows (one per screen) do not draw the same scene.
+  if (options.Seeded) SeedScene(options.Seed);
+  else SeedSceneFromClock(HackWindowId());
+  // The projection is the drawn part's; where that part lies is set after it.
+  SceneViewport view = HackViewport();
+  SetUpScene(view.Width, view.Height);
+  UseHackViewport(view);
   StopSignalsToLoop();
 
   int32_t drawn = 0;
   while (StopSignalReceived() == 0) {
     const HackWindowEvents events = PollHackWindow();
     if (events.Closed || events.Gone) break;
-    if (events.Resized) FitScene();
+    if (events.Resized) {
+      view = HackViewport();
+      ResizeScene(view.Width, view.Height);
+      UseHackViewport(view);
+    }
     const bool holding = options.Frames != 0 && drawn >= options.Frames;
     if (holding) {
       // The last frame stays in the back buffer, which Mesa keeps across swaps: showing
@@ -74,14 +74,13 @@ int main(int argc, char** argv) {
       WaitForHackWindow(-1, StopSignalWakeFd());
       continue;
     }
-    DrawFrame();
+    DrawSceneFrame();
     if (options.ShowFps) {
       CountFpsFrame(MonotonicSeconds());
-      const ViewportBox view = HackViewport();
       DrawFpsOverlay(view.Width, view.Height);
     }
     SwapHackWindow();
-    AdvanceFrameCounter();
+    SceneFramePresented();
     ++drawn;
     WaitForHackWindow(options.DelayMicroseconds, StopSignalWakeFd());
   }

@@ -183,7 +183,7 @@ namespace {
 // bottom), and the rest of Target black: drawing on Target is clipped by its child.
 void PlaceInner() {
   if (Hack.Inner == 0) return;
-  const ViewportBox box = HackViewport();
+  const SceneViewport box = HackViewport();
   XMoveResizeWindow(Hack.Dpy, Hack.Inner, box.X, Hack.Height - box.Y - box.Height, unsigned(box.Width),
                     unsigned(box.Height));
   XFillRectangle(Hack.Dpy, Hack.Target, Hack.Fill, 0, 0, unsigned(Hack.Width), unsigned(Hack.Height));
@@ -235,8 +235,17 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
     return Fail(error, step);
   }
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Hack.MaxViewport);
+  if (Hack.Inner == 0) return true;
+  // Mesa's software renderer takes a drawable's new size at a swap: one black frame
+  // there, so that the first frame of the scene fills the placed Inner (a --frames 1 run
+  // would otherwise hold a frame of the 1 x 1 window it was made as).
   PlaceInner();
-  return true;
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(Hack.Dpy, Hack.GlxTarget);
+  XSync(Hack.Dpy, False);
+  if (Hack.LastErrorCode == 0) return true;
+  std::snprintf(step, sizeof step, "cannot show a first frame in window 0x%lx", Hack.Target);
+  return Fail(error, step);
 }
 }  // namespace
 
@@ -279,11 +288,13 @@ void HackWindowSize(int* width, int* height) {
   *height = Hack.Height;
 }
 
-ViewportBox HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]); }
+SceneViewport HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]); }
 
-void UseHackViewport(const ViewportBox& box) {
+void UseHackViewport(const SceneViewport& box) {
   if (Hack.Inner == 0) glViewport(box.X, box.Y, box.Width, box.Height);
 }
+
+uint32_t HackWindowId() { return uint32_t(Hack.Target); }
 
 HackWindowEvents PollHackWindow() {
   HackWindowEvents seen = {false, false, false, false};

@@ -34,9 +34,11 @@ HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);
 void HackWindowSize(int* width, int* height);
 // Where the scene is drawn in the target window: all of it, or where the window is larger
 // than GL_MAX_VIEWPORT_DIMS the largest viewport the driver allows, centred.
-ViewportBox HackViewport();
+SceneViewport HackViewport();
 // Sets the GL viewport to `box` (after the projection, which sets one at the origin).
-void UseHackViewport(const ViewportBox& box);
+void UseHackViewport(const SceneViewport& box);
+// The target window's X id (29 bits), once OpenHackWindow has succeeded.
+uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
 // Waits until an event is sent, `microseconds` pass (negative: no time limit) or

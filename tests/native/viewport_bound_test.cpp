@@ -8,7 +8,7 @@ namespace {
 TEST(ViewportBound, TableOfDrawables) {
   const struct {
     int32_t Width, Height, MaxWidth, MaxHeight;
-    ViewportBox Want;
+    SceneViewport Want;
   } cases[] = {
       {1920, 1080, 16384, 16384, {0, 0, 1920, 1080}},          // fits: the whole drawable, as always
       {16384, 16384, 16384, 16384, {0, 0, 16384, 16384}},      // exactly the maximum
@@ -23,7 +23,7 @@ TEST(ViewportBound, TableOfDrawables) {
       {40000, 300, -1, 16384, {0, 0, 40000, 300}},
   };
   for (const auto& c : cases) {
-    const ViewportBox got = BoundViewport(c.Width, c.Height, c.MaxWidth, c.MaxHeight);
+    const SceneViewport got = BoundViewport(c.Width, c.Height, c.MaxWidth, c.MaxHeight);
     EXPECT_TRUE(got.X == c.Want.X && got.Y == c.Want.Y && got.Width == c.Want.Width && got.Height == c.Want.Height)
         << c.Width << " x " << c.Height << " under " << c.MaxWidth << " x " << c.MaxHeight << ": expected "
         << c.Want.X << "," << c.Want.Y << " " << c.Want.Width << "x" << c.Want.Height << ", got " << got.X << ","

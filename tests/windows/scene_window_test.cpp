@@ -9,9 +9,9 @@
 #include <ctime>
 #include <string>
 
-#include "scene/gl_loader.h"
+#include "host/win32/scene_window.h"
+#include "host/win32/system_gl.h"
 #include "scene/random.h"
-#include "scene/scene_window.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"

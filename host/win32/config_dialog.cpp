@@ -1,0 +1,126 @@
+#include "host/win32/config_dialog.h"
+
+#include <commctrl.h>
+
+#include "host/win32/registry_store.h"
+#include "settings/settings.h"
+#include "settings/slider_positions.h"
+
+namespace {
+constexpr int CancelButton = 1012;  // IDCANCEL (2), which Esc sends, is not it
+constexpr int MainColourSlider = 1025;
+constexpr int CoverageSlider = 1027;
+constexpr int ChangeRateSlider = 1028;
+constexpr int SpawnPointsSlider = 1030;
+
+struct ConfigDialogModule {
+  HWND Strip = nullptr;           // the image static showing the colour strip
+  HBITMAP ScaledStrip = nullptr;  // the strip stretched to the display's scale; null at 100 %
+};
+ConfigDialogModule Dialog;
+
+// The template's one image static: the colour strip (bitmap 113). It has no id of its own.
+HWND FindStrip(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+  return nullptr;
+}
+
+// The dialog grows with the display's scale but an image static keeps its bitmap's own
+// pixels, so the strip is stretched by the same factor to stay as wide as the slider's
+// track. At 100 % nothing changes; a step that fails leaves the strip at its own size.
+void ScaleStrip(HWND dialog) {
+  Dialog.Strip = FindStrip(dialog);
+  if (Dialog.Strip == nullptr) return;
+  HDC dc = GetDC(dialog);
+  if (dc == nullptr) return;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(dialog, dc);
+  HBITMAP strip = HBITMAP(SendMessageA(Dialog.Strip, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  BITMAP size = {};
+  if (strip == nullptr || GetObjectA(strip, sizeof size, &size) == 0) return;
+  const int width = StripLengthAtDpi(size.bmWidth, dpi), height = StripLengthAtDpi(size.bmHeight, dpi);
+  if (width == size.bmWidth && height == size.bmHeight) return;
+  HBITMAP scaled = HBITMAP(CopyImage(strip, IMAGE_BITMAP, width, height, 0));
+  if (scaled == nullptr) return;
+  // The static resizes itself to the new bitmap and hands back the one it loaded, which
+  // nothing else holds.
+  HBITMAP previous = HBITMAP(SendMessageA(Dialog.Strip, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(scaled)));
+  if (previous != nullptr && previous != scaled) DeleteObject(previous);
+  Dialog.ScaledStrip = scaled;
+}
+
+// A static never deletes a bitmap it was given; what it hands back is a copy of its
+// own only when the bitmap had alpha, and then that is the caller's too.
+void ReleaseScaledStrip() {
+  if (Dialog.ScaledStrip != nullptr) {
+    HBITMAP returned = HBITMAP(SendMessageA(Dialog.Strip, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (returned != nullptr && returned != Dialog.ScaledStrip) DeleteObject(returned);
+    DeleteObject(Dialog.ScaledStrip);
+  }
+  Dialog = ConfigDialogModule{};
+}
+
+// The range goes first, so the slider clamps the position into its own range.
+void SetUpSlider(HWND dialog, int id, SliderRange range, int32_t position, LPARAM pageSize) {
+  SendDlgItemMessageA(dialog, id, TBM_SETRANGE, FALSE, MAKELPARAM(range.min, range.max));
+  SendDlgItemMessageA(dialog, id, TBM_SETPOS, TRUE, LPARAM(position));
+  SendDlgItemMessageA(dialog, id, TBM_SETLINESIZE, 0, 1);
+  SendDlgItemMessageA(dialog, id, TBM_SETPAGESIZE, 0, pageSize);
+}
+
+int32_t SliderPosition(HWND dialog, int id) {
+  return int32_t(SendDlgItemMessageA(dialog, id, TBM_GETPOS, 0, 0));
+}
+
+INT_PTR OnInitDialog(HWND dialog) {
+  InitCommonControls();
+  LoadSettings();
+  SetUpSlider(dialog, MainColourSlider, MainColourRange, MainColourPosition(Settings.MainColour), 16);
+  SetUpSlider(dialog, CoverageSlider, CoverageRange, CoveragePosition(Settings.Coverage), 1);
+  SetUpSlider(dialog, ChangeRateSlider, ChangeRateRange, ChangeRatePosition(Settings.ChangeRate), 1);
+  SetUpSlider(dialog, SpawnPointsSlider, SpawnPointsRange, SpawnPointsPosition(Settings.SpawnPoints), 1);
+  ScaleStrip(dialog);
+  return TRUE;
+}
+
+// Saves all four whether or not a slider moved; a failed save still closes the dialog.
+void OnOk(HWND dialog) {
+  Settings.MainColour = MainColourFromPosition(SliderPosition(dialog, MainColourSlider));
+  Settings.Coverage = CoverageFromPosition(SliderPosition(dialog, CoverageSlider));
+  Settings.ChangeRate = ChangeRateFromPosition(SliderPosition(dialog, ChangeRateSlider));
+  Settings.SpawnPoints = SpawnPointsFromPosition(SliderPosition(dialog, SpawnPointsSlider));
+  SaveSettings();
+  EndDialog(dialog, 1);
+}
+
+void OnCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK:
+      OnOk(dialog);
+      break;
+    case CancelButton:
+      EndDialog(dialog, 1);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog(dialog);
+    case WM_COMMAND:
+      OnCommand(dialog, LOWORD(wParam));
+      return FALSE;
+    case WM_DESTROY:
+      ReleaseScaledStrip();
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+bool PrepareConfigDialog(HINSTANCE) { return true; }

@@ -1,0 +1,18 @@
+// The configuration dialog, template 2003: one slider per setting; OK saves, Cancel
+// does not.
+#pragma once
+#include <windows.h>
+
+// Dialog procedure for template 2003. WM_INITDIALOG loads the settings and sets the
+// four sliders, answering TRUE so the focus goes to Cancel; above 100 % display scale it
+// also stretches the colour strip by that scale (released at WM_DESTROY), so the strip
+// keeps its width under the MainColour slider. Command 1 (OK) turns the positions into
+// settings, saves them and ends the dialog with 1; command 1012
+// (Cancel) ends it with 1 and saves nothing. Every other command, IDCANCEL from Esc or a
+// close request included, and every other message answer FALSE and change nothing.
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Nothing to prepare before the dialog is created; answers true. The trackbar class
+// exists already: comctl32 registers it when it is loaded with the executable, which
+// the import of InitCommonControls guarantees.
+bool PrepareConfigDialog(HINSTANCE instance);

@@ -1,0 +1,92 @@
+#include "host/win32/startup.h"
+
+#include <cstdint>
+
+#include "host/command_line.h"
+#include "host/win32/config_dialog.h"
+#include "host/win32/password.h"
+#include "host/win32/saver_window.h"
+
+namespace {
+struct StartupModule {
+  LPTOP_LEVEL_EXCEPTION_FILTER OuterFilter = nullptr;  // the filter before ours; restored on exit
+};
+StartupModule Startup;
+
+bool ReportsWin9x() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;  // 148
+  return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+// Handles arrive as 32-bit decimal numbers; 64-bit Windows takes a window handle
+// sign-extended from its low 32 bits.
+HWND WindowFromNumber(uint32_t number) { return HWND(intptr_t(int32_t(number))); }
+
+// A missing or unusable owner falls back to whatever is in the foreground.
+HWND OwnerOrForeground(uint32_t number) {
+  HWND owner = WindowFromNumber(number);
+  return number != 0 && IsWindow(owner) ? owner : GetForegroundWindow();
+}
+
+// A structured exception that no one handled. The platform's own handling runs first
+// (an attached debugger, else its report), with this filter out of the way since
+// UnhandledExceptionFilter calls the top-level filter itself. Unless that resumes the
+// program, the running flag is cleared before the process ends, with the fault's code:
+// a crash must not exit with a mode's success.
+LONG WINAPI FaultGuard(EXCEPTION_POINTERS* pointers) {
+  SetUnhandledExceptionFilter(Startup.OuterFilter);
+  const LONG answer = UnhandledExceptionFilter(pointers);
+  if (answer == EXCEPTION_CONTINUE_EXECUTION) {
+    SetUnhandledExceptionFilter(FaultGuard);
+    return answer;
+  }
+  SetSaverRunning(false);
+  if (answer == EXCEPTION_EXECUTE_HANDLER) ExitProcess(pointers->ExceptionRecord->ExceptionCode);
+  return answer;
+}
+
+// The display settings pass a window of their own; the desktop and a saver window are
+// none (CanHostPreview).
+bool UsablePreviewParent(HWND parent) {
+  char className[256] = "";
+  const bool named = IsWindow(parent) && GetClassNameA(parent, className, sizeof className) > 0;
+  return CanHostPreview(named ? className : nullptr);
+}
+
+int RunMode(const char* tail, SceneProcedure scene) {
+  const CommandChoice choice = ChooseMode(tail);
+  switch (choice.Mode) {
+    case CommandMode::ConfigNoOwner:
+      return ShowConfigDialog(nullptr);
+    case CommandMode::FullScreen:
+      return RunSaver(nullptr, scene);
+    case CommandMode::Preview:
+      if (choice.Handle == 0 || !UsablePreviewParent(WindowFromNumber(choice.Handle))) return -1;
+      return RunSaver(WindowFromNumber(choice.Handle), scene);
+    case CommandMode::Config:
+      return ShowConfigDialog(OwnerOrForeground(choice.Handle));
+    case CommandMode::ChangePassword:
+      if (!IsWin9x) return -1;
+      ChangeSaverPassword(OwnerOrForeground(choice.Handle));
+      return 0;
+    case CommandMode::Invalid:
+      return -1;
+  }
+  return -1;
+}
+}  // namespace
+
+int ShowConfigDialog(HWND owner) {
+  PrepareConfigDialog(InstanceHandle);
+  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(2003), owner, ConfigDialogProc, 0));
+}
+
+int HostMain(HINSTANCE instance, const char* tail, SceneProcedure scene) {
+  InstanceHandle = instance;
+  IsWin9x = ReportsWin9x();
+  Startup.OuterFilter = SetUnhandledExceptionFilter(FaultGuard);
+  const int result = RunMode(tail, scene);
+  SetUnhandledExceptionFilter(Startup.OuterFilter);
+  return result;
+}
