@@ -21,7 +21,7 @@ chmod 755 "$E2E_TMP"
 installed="$prefix/libexec/xscreensaver/quillomarent"
 check "installed: the hack" test -x "$installed"
 check "installed: the dialog file" test -f "$prefix/share/xscreensaver/config/quillomarent.xml"
-check "installed: the manual page" test -f "$prefix/share/man/man6/quillomarent.6"
+check "installed: the manual page, compressed" test -f "$prefix/share/man/man6/quillomarent.6.gz"
 # Whatever the daemon started from this prefix is ended at exit, and counts as a failure.
 E2E_REAP="$installed"
 
