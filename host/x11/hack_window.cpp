@@ -252,10 +252,9 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
 HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
-  Hack.Dpy = XOpenDisplay(nullptr);
+  Hack.Dpy = XOpenDisplay(options.Display);
   if (Hack.Dpy == nullptr) {
-    const char* name = std::getenv("DISPLAY");
-    Fail(error, (std::string("cannot open display '") + (name ? name : "") + "'").c_str());
+    Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
     return HackWindowOpen::Failed;
   }
   int eventBase = 0;

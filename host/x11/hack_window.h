@@ -24,9 +24,10 @@ enum class HackWindowOpen {
              // stops a hack that has just started): an ending, not a failure
 };
 
-// Opens $DISPLAY, picks the target window from the options (--root: the window in
-// $XSCREENSAVER_WINDOW, else the screen's root), finds the double-buffered GLX config of
-// the window's own visual and makes a context current on it. Its own window (--window)
+// Opens the display (--display, else $DISPLAY), picks the target window from the
+// options (--root: the window in $XSCREENSAVER_WINDOW, else the screen's root), finds
+// the double-buffered GLX config of the window's own visual and makes a context current
+// on it. Its own window (--window)
 // carries WM_CLASS "quillomarent", "Quillomarent", WM_CLIENT_MACHINE and _NET_WM_PID.
 // Call CloseHackWindow afterwards whatever the result.
 HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);

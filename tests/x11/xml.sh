@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quillomarent.xml, the hack's dialog in xscreensaver-settings: well-formed, every flag
 # it names is one the hack accepts, the sliders have the Windows dialog's labels,
-# ranges and defaults, and each slider's low, high and default value runs and ends
-# by SIGTERM when sent one (status 143).
+# ranges and defaults, which are the ones the hack's --help gives (its flag table), and
+# each slider's low, high and default value runs and ends by SIGTERM when sent one
+# (status 143).
 . "$(dirname "$0")/lib.sh"
 xml="$QUILLO_SOURCE/host/x11/quillomarent.xml"
 check "quillomarent.xml is well-formed" xmllint --noout "$xml"
@@ -26,6 +27,17 @@ sliders=(
   "delay|--delay|0|100000|16000|Frame rate|Low|High"
 )
 expect_eq "the number of sliders" "${#sliders[@]}" "$(xpath 'count(//number[@type="slider"])')"
+# --help's "(LOW to HIGH; default DEFAULT)" of each flag: the table the hack parses with.
+help=$("$QUILLO_HACK" --help)
+for row in "${sliders[@]}"; do
+  IFS='|' read -r id flag low high default _ <<<"$row"
+  node="//number[@id=\"$id\"]"
+  in_xml="$(xpath "string($node/@low)") to $(xpath "string($node/@high)"); default $(xpath "string($node/@default)")"
+  in_help=$(sed -n "s/^  $flag [A-Z]* .*(\(.*\))\$/\1/p" <<<"$help")
+  # The daemon's frame-rate slider spans 0.1 s; the hack takes pauses up to 10 s.
+  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; }
+  expect_eq "$flag: the dialog's range and default against the hack's --help" "$in_help" "$in_xml"
+done
 
 start_x -screen 0 320x240x24
 # drawn_in FILE WINDOW: anything is drawn in the 160 x 120 WINDOW now.
