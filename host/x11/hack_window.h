@@ -34,9 +34,12 @@ HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
 // Where the scene is drawn in the target window: all of it, or where the window is larger
-// than GL_MAX_VIEWPORT_DIMS the largest viewport the driver allows, centred.
+// than GL_MAX_VIEWPORT_DIMS the largest viewport the driver allows, centred. GL draws in
+// a child window placed over that box and the rest of the target is kept black; only
+// the root window, which gets no child, is drawn on directly.
 SceneViewport HackViewport();
-// Sets the GL viewport to `box` (after the projection, which sets one at the origin).
+// Call after the projection, which sets a viewport at the origin of the drawable: on the
+// root window the viewport becomes `box`; in the child it is already all of the child.
 void UseHackViewport(const SceneViewport& box);
 // The target window's X id (29 bits), once OpenHackWindow has succeeded.
 uint32_t HackWindowId();

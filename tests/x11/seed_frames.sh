@@ -68,10 +68,11 @@ clock_run() {
 QUILLO_HACK_PLAIN=$QUILLO_HACK
 QUILLO_HACK=$E2E_TMP/held-hack
 # The hack itself under libfaketime (faketime(1) would run it as a child, out of reach
-# of the signals sent to the pid that `start` records).
+# of the signals sent to the pid that `start` records); a sanitized hack is told to
+# accept the preloaded library ahead of its runtime.
 faketime_lib=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n1)
 [ -n "$faketime_lib" ] || { fail "libfaketime is not installed (tools/install-deps installs faketime)"; exit 1; }
-printf '#!/bin/sh\nFAKETIME="@2026-01-01 00:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="%s" exec "%s" "$@"\n' \
+printf '#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME="@2026-01-01 00:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="%s" exec "%s" "$@"\n' \
   "$faketime_lib" "$QUILLO_HACK_PLAIN" >"$QUILLO_HACK"
 chmod +x "$QUILLO_HACK"
 open_window 200 150
