@@ -478,7 +478,7 @@ WaylandEvents DispatchWaylandDisplay() {
   return {Wl.Ended, Wl.Lost, allClosed};
 }
 
-void WaitWaylandDisplay(int64_t microseconds, const sigset_t* mask) {
+void WaitWaylandDisplay(int64_t microseconds, int wakeFd) {
   if (Wl.Lost) return;
   while (wl_display_prepare_read(Wl.Display) != 0) {
     if (wl_display_dispatch_pending(Wl.Display) < 0) {
@@ -493,10 +493,11 @@ void WaitWaylandDisplay(int64_t microseconds, const sigset_t* mask) {
     NoteLost();
     return;
   }
-  pollfd fd = {wl_display_get_fd(Wl.Display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0};
+  pollfd fds[2] = {{wl_display_get_fd(Wl.Display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
+                   {wakeFd, POLLIN, 0}};
   timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  const int ready = ppoll(&fd, 1, microseconds < 0 ? nullptr : &limit, mask);
-  if (ready > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP))) {
+  const int ready = ppoll(fds, 2, microseconds < 0 ? nullptr : &limit, nullptr);
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
     if (wl_display_read_events(Wl.Display) < 0) NoteLost();
   } else {
     wl_display_cancel_read(Wl.Display);

@@ -4,8 +4,6 @@
 // the saver, and one desktop-OpenGL EGL context shared by every surface. Every step
 // that can fail reports one line naming it; nothing here exits the process.
 #pragma once
-#include <signal.h>
-
 #include <cstdint>
 #include <string>
 
@@ -30,8 +28,8 @@ bool OpenWaylandDisplay(std::string* error);
 // whose description is complete, and dropped when its output goes.
 WaylandEvents DispatchWaylandDisplay();
 // Flushes the requests, then waits until an event arrives, `microseconds` pass
-// (negative: no time limit) or a signal unblocked by `mask` arrives. Reads what came.
-void WaitWaylandDisplay(int64_t microseconds, const sigset_t* mask);
+// (negative: no time limit) or `wakeFd` turns readable (a stop signal). Reads what came.
+void WaitWaylandDisplay(int64_t microseconds, int wakeFd);
 // Each slot's pacing state at `now` (empty slots: neither ready nor waiting).
 void PaceWaylandSurfaces(PacedSurface paced[MaxWaylandSurfaces]);
 // Whether the slot's surface has never shown the current frame at its current size (new,

@@ -1,6 +1,5 @@
 #include "host/wayland/wayland_main.h"
 
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "common/fps_overlay.h"
+#include "common/stop_signal.h"
 #include "host/frame_pacing.h"
 #include "host/wayland/wayland_display.h"
 #include "scene/scene_session.h"
@@ -53,7 +53,7 @@ int Stop(int code, bool withLine) {
 }
 }  // namespace
 
-int RunWaylandSaver(const HackOptions& options, const volatile sig_atomic_t* stopRequested, const sigset_t* waitMask) {
+int RunWaylandSaver(const HackOptions& options) {
   std::string error;
   if (!OpenWaylandDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -70,7 +70,8 @@ int RunWaylandSaver(const HackOptions& options, const volatile sig_atomic_t* sto
   int64_t lastFrame = -1;
   PacedSurface paced[MaxWaylandSurfaces];
   int32_t shown[MaxWaylandSurfaces] = {};  // the frame each slot last showed
-  while (!*stopRequested) {
+  StopSignalsToLoop();
+  while (StopSignalReceived() == 0) {
     const WaylandEvents events = DispatchWaylandDisplay();
     if (events.Ended) return Stop(0, false);
     if (events.Lost) return Stop(1, true);
@@ -109,7 +110,7 @@ int RunWaylandSaver(const HackOptions& options, const volatile sig_atomic_t* sto
         shown[i] = drawn;
       }
     }
-    WaitWaylandDisplay(next.WaitMicroseconds, waitMask);
+    WaitWaylandDisplay(next.WaitMicroseconds, StopSignalWakeFd());
   }
   return Stop(0, false);
 }

@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/Xatom.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,12 @@ namespace {
 struct HackWindowModule {
   Display* Dpy = nullptr;          // the connection; null until opened
   Window Target = 0;               // the X window drawn on
+  Visual* TargetVisual = nullptr;  // Target's visual, which Inner shares
+  int TargetDepth = 0;             // Target's depth, which Inner shares
+  bool TargetIsRoot = false;       // Target is the screen's root window, which gets no Inner
+  Window Inner = 0;                // where GL draws in any other Target: a child of it no larger
+                                   // than the driver allows, centred; 0 until made
+  GC Fill = nullptr;               // fills what Inner leaves of Target black
   bool OwnWindow = false;          // Target was made here and is destroyed here
   Colormap OwnColormap = 0;        // the colormap made for the own window's visual
   Atom DeleteWindow = 0;           // WM_DELETE_WINDOW, for the window manager's close
@@ -23,6 +31,7 @@ struct HackWindowModule {
   bool Gone = false;               // an error or DestroyNotify showed that Target vanished
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
+  GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
 };
 HackWindowModule Hack;
 
@@ -77,6 +86,26 @@ bool ConfigOfVisual(int screen, VisualID visual, GLXFBConfig* found) {
   return any;
 }
 
+// What window managers and task bars group and name a window by: its class, and the
+// process and machine that own it. _NET_WM_PID goes only with WM_CLIENT_MACHINE, which
+// says what machine the pid belongs to; without a host name neither is set.
+void NameOwnWindow() {
+  char instance[] = "quillomarent", name[] = "Quillomarent";
+  XClassHint hint = {instance, name};
+  XSetClassHint(Hack.Dpy, Hack.Target, &hint);
+  char host[256];
+  if (gethostname(host, sizeof host) != 0) return;
+  host[sizeof host - 1] = '\0';
+  char* hosts[] = {host};
+  XTextProperty machine;
+  if (!XStringListToTextProperty(hosts, 1, &machine)) return;
+  XSetWMClientMachine(Hack.Dpy, Hack.Target, &machine);
+  XFree(machine.value);
+  const long pid = long(getpid());  // format 32 properties are longs in Xlib's memory
+  XChangeProperty(Hack.Dpy, Hack.Target, XInternAtom(Hack.Dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
 bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
   const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                         GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
@@ -99,9 +128,12 @@ bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
   Hack.Height = 720;
   Hack.Target = XCreateWindow(Hack.Dpy, root, 0, 0, Hack.Width, Hack.Height, 0, visual->depth, InputOutput,
                               visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+  Hack.TargetVisual = visual->visual;
+  Hack.TargetDepth = visual->depth;
   XFree(visual);
   Hack.OwnWindow = true;
   XStoreName(Hack.Dpy, Hack.Target, "Quillomarent");
+  NameOwnWindow();
   Hack.DeleteWindow = XInternAtom(Hack.Dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(Hack.Dpy, Hack.Target, &Hack.DeleteWindow, 1);
   XMapWindow(Hack.Dpy, Hack.Target);
@@ -120,6 +152,9 @@ bool UseGivenWindow(Window window, GLXFBConfig* config, std::string* error) {
   }
   Hack.Width = a.width;
   Hack.Height = a.height;
+  Hack.TargetVisual = a.visual;
+  Hack.TargetDepth = a.depth;
+  Hack.TargetIsRoot = window == a.root;
   const VisualID visual = XVisualIDFromVisual(a.visual);
   if (!ConfigOfVisual(XScreenNumberOfScreen(a.screen), visual, config)) {
     std::snprintf(step, sizeof step, "no double-buffered GLX config for visual 0x%lx of window 0x%lx", visual, window);
@@ -143,30 +178,46 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
 }
 }  // namespace
 
-bool OpenHackWindow(const HackOptions& options, std::string* error) {
-  XSetErrorHandler(OnXError);
-  XSetIOErrorHandler(OnXIoError);
-  Hack.Dpy = XOpenDisplay(options.Display);
-  if (Hack.Dpy == nullptr)
-    return Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
-  int eventBase = 0;
-  if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase))
-    return Fail(error, "the X server has no GLX extension");
-  const int screen = DefaultScreen(Hack.Dpy);
-  GLXFBConfig config = nullptr;
-  Window given = 0;
-  bool ok = false;
-  switch (options.Target) {
-    case HackTarget::OwnWindow: ok = MakeOwnWindow(screen, &config, error); break;
-    case HackTarget::Root: ok = TargetFromEnvironment(screen, &given, error) && UseGivenWindow(given, &config, error); break;
-    case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
-    case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
-  }
-  if (!ok) return false;
+namespace {
+// Inner over the viewport's box in Target (X counts rows from the top, GL from the
+// bottom), and the rest of Target black: drawing on Target is clipped by its child.
+void PlaceInner() {
+  if (Hack.Inner == 0) return;
+  const SceneViewport box = HackViewport();
+  XMoveResizeWindow(Hack.Dpy, Hack.Inner, box.X, Hack.Height - box.Y - box.Height, unsigned(box.Width),
+                    unsigned(box.Height));
+  XFillRectangle(Hack.Dpy, Hack.Target, Hack.Fill, 0, 0, unsigned(Hack.Width), unsigned(Hack.Height));
+}
 
+// Mesa's software rasteriser overflows on a drawable of more than 2 GB (a 32767 x 32767
+// window), whatever the viewport, so GL draws on a child no larger than it allows. The
+// root window gets none: a child of it would be a top-level window over every other.
+bool MakeInner(std::string* error) {
+  if (Hack.TargetIsRoot) return true;
+  XSetWindowAttributes a = {};
+  a.background_pixmap = None;  // GL fills all of it every frame
+  a.border_pixel = 0;
+  a.event_mask = ExposureMask;
+  Hack.Inner = XCreateWindow(Hack.Dpy, Hack.Target, 0, 0, 1, 1, 0, Hack.TargetDepth, InputOutput, Hack.TargetVisual,
+                             CWBackPixmap | CWBorderPixel | CWEventMask, &a);
+  XGCValues black = {};
+  black.foreground = 0;  // black in the true-colour visuals that carry GLX configs
+  Hack.Fill = XCreateGC(Hack.Dpy, Hack.Target, GCForeground, &black);
+  XMapWindow(Hack.Dpy, Hack.Inner);
+  XSync(Hack.Dpy, False);
+  if (Hack.Inner == 0 || Hack.Fill == nullptr || Hack.LastErrorCode != 0) {
+    char step[200];
+    std::snprintf(step, sizeof step, "cannot make a window to draw in inside window 0x%lx", Hack.Target);
+    return Fail(error, step);
+  }
+  return true;
+}
+
+bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
   char step[200];
   Hack.LastErrorCode = 0;
-  Hack.GlxTarget = glXCreateWindow(Hack.Dpy, config, Hack.Target, nullptr);
+  if (!MakeInner(error)) return false;
+  Hack.GlxTarget = glXCreateWindow(Hack.Dpy, config, Hack.Inner != 0 ? Hack.Inner : Hack.Target, nullptr);
   XSync(Hack.Dpy, False);
   if (Hack.GlxTarget == 0 || Hack.LastErrorCode != 0) {
     std::snprintf(step, sizeof step, "cannot make a GLX drawable of window 0x%lx", Hack.Target);
@@ -183,12 +234,64 @@ bool OpenHackWindow(const HackOptions& options, std::string* error) {
     std::snprintf(step, sizeof step, "cannot make the GL context current on window 0x%lx", Hack.Target);
     return Fail(error, step);
   }
-  return true;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Hack.MaxViewport);
+  if (Hack.Inner == 0) return true;
+  // Mesa's software renderer takes a drawable's new size at a swap: one black frame
+  // there, so that the first frame of the scene fills the placed Inner (a --frames 1 run
+  // would otherwise hold a frame of the 1 x 1 window it was made as).
+  PlaceInner();
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(Hack.Dpy, Hack.GlxTarget);
+  XSync(Hack.Dpy, False);
+  if (Hack.LastErrorCode == 0) return true;
+  std::snprintf(step, sizeof step, "cannot show a first frame in window 0x%lx", Hack.Target);
+  return Fail(error, step);
+}
+}  // namespace
+
+HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error) {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIoError);
+  Hack.Dpy = XOpenDisplay(options.Display);
+  if (Hack.Dpy == nullptr) {
+    Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
+    return HackWindowOpen::Failed;
+  }
+  int eventBase = 0;
+  if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase)) {
+    Fail(error, "the X server has no GLX extension");
+    return HackWindowOpen::Failed;
+  }
+  const int screen = DefaultScreen(Hack.Dpy);
+  GLXFBConfig config = nullptr;
+  Window given = 0;
+  bool ok = false;
+  switch (options.Target) {
+    case HackTarget::OwnWindow: ok = MakeOwnWindow(screen, &config, error); break;
+    case HackTarget::Root: ok = TargetFromEnvironment(screen, &given, error) && UseGivenWindow(given, &config, error); break;
+    case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
+    case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
+  }
+  if (!ok) return HackWindowOpen::Failed;
+  // From here on the window has been seen to exist, so an error that says it is gone
+  // means that it was destroyed meanwhile.
+  if (MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
+  if (Hack.Gone && !Hack.OwnWindow) {
+    error->clear();
+    return HackWindowOpen::Vanished;
+  }
+  return HackWindowOpen::Failed;
 }
 
 void HackWindowSize(int* width, int* height) {
   *width = Hack.Width;
   *height = Hack.Height;
+}
+
+SceneViewport HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]); }
+
+void UseHackViewport(const SceneViewport& box) {
+  if (Hack.Inner == 0) glViewport(box.X, box.Y, box.Width, box.Height);
 }
 
 uint32_t HackWindowId() { return uint32_t(Hack.Target); }
@@ -198,16 +301,22 @@ HackWindowEvents PollHackWindow() {
   while (!Hack.Gone && XPending(Hack.Dpy) > 0) {
     XEvent e;
     XNextEvent(Hack.Dpy, &e);
+    if (e.xany.window == Hack.Inner && e.type == Expose) seen.Exposed = true;
     if (e.xany.window != Hack.Target) continue;
     switch (e.type) {
       case ConfigureNotify:
         if (e.xconfigure.width != Hack.Width || e.xconfigure.height != Hack.Height) {
           Hack.Width = e.xconfigure.width;
           Hack.Height = e.xconfigure.height;
+          PlaceInner();
           seen.Resized = true;
         }
         break;
-      case Expose: seen.Exposed = true; break;
+      case Expose:
+        if (Hack.Inner != 0) XFillRectangle(Hack.Dpy, Hack.Target, Hack.Fill, e.xexpose.x, e.xexpose.y,
+                                            unsigned(e.xexpose.width), unsigned(e.xexpose.height));
+        else seen.Exposed = true;
+        break;
       case DestroyNotify: Hack.Gone = true; break;
       case ClientMessage:
         if (Atom(e.xclient.data.l[0]) == Hack.DeleteWindow) seen.Closed = true;
@@ -224,12 +333,12 @@ HackWindowEvents PollHackWindow() {
   return seen;
 }
 
-void WaitForHackWindow(int64_t microseconds, const sigset_t* mask) {
+void WaitForHackWindow(int64_t microseconds, int wakeFd) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(Hack.Dpy, QueuedAfterFlush) > 0) return;
-  pollfd x = {ConnectionNumber(Hack.Dpy), POLLIN, 0};
-  timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  ppoll(&x, 1, microseconds < 0 ? nullptr : &limit, mask);
+  pollfd ends[2] = {{ConnectionNumber(Hack.Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+  ppoll(ends, 2, microseconds < 0 ? nullptr : &limit, nullptr);
 }
 
 void SwapHackWindow() {
@@ -244,6 +353,9 @@ void CloseHackWindow() {
     Hack.Context = nullptr;
   }
   if (Hack.GlxTarget != 0) glXDestroyWindow(Hack.Dpy, Hack.GlxTarget);
+  if (Hack.Fill != nullptr) XFreeGC(Hack.Dpy, Hack.Fill);
+  // Someone else's window keeps no trace of the run; a destroyed one took Inner with it.
+  if (Hack.Inner != 0 && !Hack.Gone) XDestroyWindow(Hack.Dpy, Hack.Inner);
   if (Hack.OwnWindow) XDestroyWindow(Hack.Dpy, Hack.Target);
   if (Hack.OwnColormap != 0) XFreeColormap(Hack.Dpy, Hack.OwnColormap);
   XSync(Hack.Dpy, False);  // errors about a vanished window land in OnXError, not in an exit

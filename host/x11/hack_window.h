@@ -3,12 +3,11 @@
 // that can fail reports one line naming it; nothing here exits the process except a
 // lost connection to the X server (exit 1, one line).
 #pragma once
-#include <signal.h>
-
 #include <cstdint>
 #include <string>
 
 #include "common/hack_flags.h"
+#include "host/viewport_bound.h"
 
 // What the events since the last call brought.
 struct HackWindowEvents {
@@ -18,20 +17,37 @@ struct HackWindowEvents {
   bool Gone;     // the window was destroyed, or an X error says it no longer exists
 };
 
-// Opens the display (--display, else $DISPLAY), picks the target window from the options (--root: the window in
-// $XSCREENSAVER_WINDOW, else the screen's root), finds the double-buffered GLX config of
-// the window's own visual and makes a context current on it. False, with one line in
-// *error naming the failed step, when any step fails; call CloseHackWindow afterwards.
-bool OpenHackWindow(const HackOptions& options, std::string* error);
+enum class HackWindowOpen {
+  Ready,     // the context is current on the target window
+  Failed,    // a step failed; *error names it
+  Vanished,  // the target window was destroyed during set-up (as the daemon does when it
+             // stops a hack that has just started): an ending, not a failure
+};
+
+// Opens the display (--display, else $DISPLAY), picks the target window from the
+// options (--root: the window in $XSCREENSAVER_WINDOW, else the screen's root), finds
+// the double-buffered GLX config of the window's own visual and makes a context current
+// on it. Its own window (--window)
+// carries WM_CLASS "quillomarent", "Quillomarent", WM_CLIENT_MACHINE and _NET_WM_PID.
+// Call CloseHackWindow afterwards whatever the result.
+HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
+// Where the scene is drawn in the target window: all of it, or where the window is larger
+// than GL_MAX_VIEWPORT_DIMS the largest viewport the driver allows, centred. GL draws in
+// a child window placed over that box and the rest of the target is kept black; only
+// the root window, which gets no child, is drawn on directly.
+SceneViewport HackViewport();
+// Call after the projection, which sets a viewport at the origin of the drawable: on the
+// root window the viewport becomes `box`; in the child it is already all of the child.
+void UseHackViewport(const SceneViewport& box);
 // The target window's X id (29 bits), once OpenHackWindow has succeeded.
 uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
-// Waits until an event is sent, `microseconds` pass (negative: no time limit) or a
-// signal unblocked by `mask` arrives, whichever comes first.
-void WaitForHackWindow(int64_t microseconds, const sigset_t* mask);
+// Waits until an event is sent, `microseconds` pass (negative: no time limit) or
+// `wakeFd` turns readable, whichever comes first.
+void WaitForHackWindow(int64_t microseconds, int wakeFd);
 // Shows the back buffer. An error it causes on a vanished window shows in the next poll.
 void SwapHackWindow();
 // Releases the context, the hack's own window and the display. Safe after any failure

@@ -13,7 +13,7 @@ expect_eq "a second while it holds its last frame" running "$(wait_exit held 1)"
 after=$(cpu_ticks "$(pid_of held)")
 check "no more than 5 clock ticks of CPU in that second ($((after - before)))" test $((after - before)) -le 5
 kill -TERM "$(pid_of held)"
-expect_eq "SIGTERM while holding" 0 "$(wait_exit held 2)"
+expect_eq "SIGTERM while holding: ends by the signal" 143 "$(wait_exit held 2)"
 : >"$E2E_LOG"
 
 saver run

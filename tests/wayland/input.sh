@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What ends the saver under headless sway, each within 100 ms with exit code 0: a key
-# typed with wtype, a pointer moved 10 pixels from where it first entered, a button,
-# SIGTERM and SIGINT. The pointer's first entry and a move of 2 pixels do not end it.
+# What ends the saver under headless sway, each within 100 ms: a key typed with wtype, a
+# pointer moved 10 pixels from where it first entered and a button with exit code 0,
+# SIGTERM and SIGINT by that same signal. The pointer's first entry and a move of 2 pixels do not end it.
 # Nothing typed reaches the saver's output.
 . "$(dirname "$0")/lib.sh"
 start_sway sway "$TWO_OUTPUTS"
@@ -22,7 +22,7 @@ ends() {
     read -r rc ms <<<"$(exit_ms "$name" 1)"
     [ "$rc" != running ] && break
   done
-  expect_eq "$what: exit code" 0 "$rc"
+  expect_eq "$what: exit code" "${expect_rc:-0}" "$rc"
   check "$what: ended within $limit_ms ms ($ms ms)" test "${ms:-1000}" -lt "$limit_ms"
   expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
@@ -50,5 +50,6 @@ pointer_close
 for signal in TERM INT; do
   saver "sig$signal"
   started "sig$signal"
-  ends "SIG$signal" "sig$signal" kill "-$signal" "$(pid_of "sig$signal")"
+  # Ends by that same signal once everything is released, as the hack does: 128 + its number.
+  expect_rc=$((128 + $(kill -l "$signal"))) ends "SIG$signal" "sig$signal" kill "-$signal" "$(pid_of "sig$signal")"
 done

@@ -30,5 +30,5 @@ check "and still animates on HEADLESS-1" wait_for 10 animating HEADLESS-1
 check "and on HEADLESS-3" wait_for 10 animating HEADLESS-3
 expect_eq "the saver is still running" running "$(wait_exit run 1)"
 kill -TERM "$(pid_of run)"
-expect_eq "SIGTERM with three outputs" 0 "$(wait_exit run 2)"
+expect_eq "SIGTERM with three outputs: ends by the signal" 143 "$(wait_exit run 2)"
 

@@ -55,5 +55,5 @@ for row in "${cases[@]}"; do
     fi
   done
   kill -TERM "$(pid_of "run$n")"
-  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame ends by the signal" 143 "$(wait_exit "run$n" 2)"
 done

@@ -3,7 +3,9 @@
 # XScreenSaver daemon on a private Xvfb with two screens: after -activate each screen
 # shows a whole sphere (its shell's rim) with its dark core and green glow patches
 # (--main-colour 85, no colour cycling); -deactivate ends every hack within a second,
-# and nothing of the run is left behind. The daemon refuses root, so as root it runs as
+# and nothing of the run is left behind; 44 cycles of -activate at once followed by
+# -deactivate leave no line of the hack's in the daemon's log (--verbose, so that the
+# daemon says what it forks). The daemon refuses root, so as root it runs as
 # an unprivileged user that this script creates once. QUILLO_PICTURE, when set, keeps
 # the first screen's picture there.
 . "$(dirname "$0")/lib.sh"
@@ -19,7 +21,7 @@ chmod 755 "$E2E_TMP"
 installed="$prefix/libexec/xscreensaver/quillomarent"
 check "installed: the hack" test -x "$installed"
 check "installed: the dialog file" test -f "$prefix/share/xscreensaver/config/quillomarent.xml"
-check "installed: the manual page" test -f "$prefix/share/man/man6/quillomarent.6"
+check "installed: the manual page, compressed" test -f "$prefix/share/man/man6/quillomarent.6.gz"
 # Whatever the daemon started from this prefix is ended at exit, and counts as a failure.
 E2E_REAP="$installed"
 
@@ -44,7 +46,7 @@ CONF
 [ ${#as_user[@]} -eq 0 ] || chown -R "$user" "$home"
 
 start_x -screen 0 640x480x24 -screen 1 480x360x24
-start daemon "${as_user[@]}" env DISPLAY="$DISPLAY" HOME="$home" xscreensaver --no-splash
+start daemon "${as_user[@]}" env DISPLAY="$DISPLAY" HOME="$home" xscreensaver --no-splash --verbose
 # The processes under the daemon's runuser (the daemon, its graphics helper, hacks).
 descendants() {
   local child
@@ -93,6 +95,22 @@ done
 xscreensaver-command -deactivate >/dev/null 2>&1
 wait_for 1 hacks_running 0
 expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
+
+# Stopped right after they start, again and again: each -deactivate follows its
+# -activate at once, so the daemon's hacks are still setting up when it stops them and
+# destroys their windows. None may call that a failure.
+forks() { grep -a -c "forked \"$installed " "$E2E_LOG"; }
+cycles=44 stopped=0 before=$(forks)
+for _ in $(seq "$cycles"); do
+  xscreensaver-command -activate >/dev/null 2>&1
+  xscreensaver-command -deactivate >/dev/null 2>&1
+  wait_for 5 hacks_running 0 && stopped=$((stopped + 1))
+done
+expect_eq "activated and deactivated at once, cycles whose hacks all ended" "$cycles" "$stopped"
+started=$(($(forks) - before))
+check "the daemon started hacks in those cycles ($started)" test "$started" -ge "$cycles"
+expect_eq "the hack's own lines in the daemon's log" "" "$(grep -a 'quillomarent: ' "$E2E_LOG" | sort | uniq -c | head -n 5)"
+expect_eq "hacks logged as exiting abnormally" "" "$(grep -a 'exited abnormally' "$E2E_LOG" | head -n 5)"
 
 tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from this build tree; it holds the hack, its
-# dialog file and its manual page under /usr, and the same program on PATH as
-# /usr/bin/quillomarent for Wayland's idle daemons. As root (CI): `apt install ./...deb`
-# installs it where XScreenSaver looks, the installed hack runs, `man quillomarent`
-# finds the page, and `apt remove` takes every file away again. Skipped (77) without
+# dialog file, its compressed manual page, the copyright file with the MIT notice, the
+# changelog and README.Debian under /usr, and the same program on PATH as
+# /usr/bin/quillomarent for Wayland's idle daemons; lintian finds no error and no warning in it,
+# and README.Debian and the manual page give the same enabling line. As root (CI):
+# `apt install ./...deb` installs it where XScreenSaver looks, the installed hack runs,
+# `man quillomarent` finds the page, and `apt remove` takes every file away again. Skipped (77) without
 # root, or when a quillomarent package is already installed (left as found).
 . "$(dirname "$0")/lib.sh"
 "$CPACK_COMMAND" --config "$QUILLO_BUILD/CPackConfig.cmake" -G DEB -B "$E2E_TMP/pkg" >"$E2E_TMP/cpack.log" 2>&1 ||
@@ -11,7 +13,8 @@
 deb=$(ls "$E2E_TMP"/pkg/quillomarent_*_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || { fail "cpack wrote no quillomarent_*.deb"; exit 1; }
 files=(/usr/libexec/xscreensaver/quillomarent /usr/share/xscreensaver/config/quillomarent.xml
-       /usr/share/man/man6/quillomarent.6)
+       /usr/share/man/man6/quillomarent.6.gz /usr/share/doc/quillomarent/copyright
+       /usr/share/doc/quillomarent/changelog.gz /usr/share/doc/quillomarent/README.Debian)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\.||')
 for file in "${files[@]}"; do check "the package holds $file" grep -qx -- "$file" <<<"$contents"; done
 expect_eq "package name" quillomarent "$(dpkg-deb -f "$deb" Package)"
@@ -20,6 +23,25 @@ for library in libx11-6 libwayland-client0 libwayland-egl1 libegl1; do
 done
 check "the package holds /usr/bin/quillomarent, a link to the hack" \
   grep -q '^l.* \./usr/bin/quillomarent -> \.\./libexec/xscreensaver/quillomarent$' <<<"$(dpkg-deb -c "$deb")"
+
+command -v lintian >/dev/null || { fail "lintian is not installed (tools/install-deps installs it)"; exit 1; }
+# Root is warned about on stderr; the findings, one a line, go to stdout.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$E2E_TMP/lintian.txt" 2>"$E2E_TMP/lintian.err"
+expect_eq "lintian's exit code (it fails on an error or a warning)" 0 "$?"
+expect_eq "lintian's errors and warnings" "" "$(grep -E '^[EW]: ' "$E2E_TMP/lintian.txt")"
+
+dpkg-deb -x "$deb" "$E2E_TMP/root"
+doc="$E2E_TMP/root/usr/share/doc/quillomarent"
+check "the copyright file carries the MIT notice of LICENSE" bash -c \
+  "diff <(tail -n +\$(grep -n '^MIT License' '$doc/copyright' | cut -d: -f1) '$doc/copyright') '$QUILLO_SOURCE/LICENSE'"
+expect_eq "the changelog's version is the package's" "$(dpkg-deb -f "$deb" Version)" \
+  "$(zcat "$doc/changelog.gz" | head -n1 | sed -n 's/^quillomarent (\(.*\)) .*/\1/p')"
+# The enabling line, as README.Debian gives it, is in the manual page as man shows it.
+line=$(grep -o 'GL: quillomarent --root' "$doc/README.Debian" | head -n1)
+check "README.Debian gives the programs: line" test -n "$line"
+LC_ALL=C MANWIDTH=100 man -l "$E2E_TMP/root/usr/share/man/man6/quillomarent.6.gz" 2>/dev/null >"$E2E_TMP/man.txt"
+check "the manual page gives the same line" grep -qF -- "$line" "$E2E_TMP/man.txt"
+check "the manual page names README.Debian" grep -qF /usr/share/doc/quillomarent/README.Debian "$E2E_TMP/man.txt"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: installing and removing the package needs root (CI runs as root)"
@@ -43,7 +65,7 @@ expect_eq "quillomarent on PATH is the same program" "/usr/libexec/xscreensaver/
 env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET quillomarent --wayland 2>"$E2E_TMP/no-display" && rc=0 || rc=$?
 expect_eq "quillomarent --wayland without a compositor" "1 quillomarent: WAYLAND_DISPLAY is not set: no Wayland compositor to run on" \
   "$rc $(cat "$E2E_TMP/no-display")"
-expect_eq "man finds the page" /usr/share/man/man6/quillomarent.6 "$(man -w quillomarent 2>/dev/null)"
+expect_eq "man finds the page" /usr/share/man/man6/quillomarent.6.gz "$(man -w quillomarent 2>/dev/null)"
 
 check "apt remove quillomarent" apt_get remove quillomarent
 for file in "${files[@]}" /usr/bin/quillomarent; do check "removed: $file" test ! -L "$file" -a ! -e "$file"; done

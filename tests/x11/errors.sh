@@ -42,7 +42,7 @@ drawn_on_screen() { shot "$E2E_TMP/screen.png" && [ "$(lit_percent "$E2E_TMP/scr
 drew=blank
 wait_for 10 drawn_on_screen && drew=drawn
 kill -TERM "$(cat "$E2E_TMP/elsewhere.pid")"
-expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it" "drawn 0" \
+expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it by SIGTERM" "drawn 143" \
   "$drew $(wait_exit elsewhere 5)"
 
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0

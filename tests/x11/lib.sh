@@ -69,6 +69,33 @@ close_window() {
 
 # hack NAME ARGS...: the hack in the background as `start NAME` runs it.
 hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
+# hack_ended NAME ARGS...: the hack in the background, its pid in $E2E_TMP/NAME.hack,
+# its stderr in NAME.err and, once it has ended, how in NAME.out: "signal N" or
+# "exit N" (a shell's status cannot tell a death by SIGTERM from exit code 143). `ended
+# NAME SECONDS` prints that line, or "running". Returns once the hack runs.
+hack_ended() {
+  start "$1" perl -e '
+    my ($pidfile, $errfile, @command) = @ARGV;
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) {
+      open(STDERR, ">", $errfile) or die "$errfile: $!";
+      exec { $command[0] } @command or exit 127;
+    }
+    open(my $f, ">", "$pidfile.part") or die; print $f "$pid\n"; close $f; rename("$pidfile.part", $pidfile);
+    waitpid($pid, 0);
+    print(($? & 127) ? "signal " . ($? & 127) . "\n" : "exit " . ($? >> 8) . "\n");' \
+    "$E2E_TMP/$1.hack" "$E2E_TMP/$1.err" "$QUILLO_HACK" "${@:2}"
+  on_exit "running $1 && kill -KILL \$(cat '$E2E_TMP/$1.hack') 2>/dev/null"
+  # Until the child is the hack itself, not the wrapper that forked it.
+  wait_for 5 exec_done "$1"
+}
+exec_done() {
+  [ -s "$E2E_TMP/$1.hack" ] && [ "$(readlink "/proc/$(cat "$E2E_TMP/$1.hack")/exe")" == "$(readlink -f "$QUILLO_HACK")" ]
+}
+ended() {
+  [ "$(wait_exit "$1" "$2")" == running ] && { echo running; return; }
+  cat "$E2E_TMP/$1.out"
+}
 
 # Screenshots: shot FILE [SCREEN] of a whole screen, shot_window FILE WINDOW of one window.
 shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }

@@ -29,8 +29,9 @@ xwd -root -silent | convert xwd:- "$picture"
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
-echo "the hack ran for 4 s on the root window of a private Xvfb and ended with exit code $rc on SIGTERM"
+# 143: it ended by the SIGTERM, as a hack should.
+echo "the hack ran for 4 s on the root window of a private Xvfb and ended with status $rc on SIGTERM"
 # A hack that failed to start leaves a black root window, no picture of it.
-[ "$rc" -eq 0 ] || exit "$rc"
+[ "$rc" -eq 143 ] || exit 1
 [ -s "$picture" ] || { echo "run_hack: no picture" >&2; exit 1; }
 echo "picture: $(cd "$(dirname "$picture")" && pwd)/hack.png"

@@ -3,7 +3,8 @@
 # quillomarent-render draws offscreen for the same seed, settings, frame count and size
 # (same_picture's tolerance). Settings outside the dialog's ranges are bounded alike in both. With --fps the
 # frame rate shows in the bottom-left corner and the rest of the frame is the same, so
-# the overlay leaves the scene's GL state as it found it.
+# the overlay leaves the scene's GL state as it found it. Without --seed, under a clock
+# held at one second, one window gets the same frame twice and another window another.
 . "$(dirname "$0")/lib.sh"
 [ -x "${QUILLO_RENDER:-}" ] || { echo "QUILLO_RENDER does not name a program" >&2; exit 1; }
 start_x -screen 0 800x600x24
@@ -43,6 +44,41 @@ for row in "${cases[@]}"; do
     fail "$what: the window never held a drawn frame"
   fi
   kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
-  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame ends it by SIGTERM" 143 "$(wait_exit "run$n" 2)"
   close_window
 done
+
+# Without --seed the clock seeds the scene, and the window's id is mixed into it: with the
+# clock held at one second (faketime), two runs on one window draw the same frame, and a
+# run on another window draws another.
+clock_run() {
+  hack "$1" --window-id "$2" --delay 0 --frames 20
+  wait_still "$E2E_TMP/$1.png" "$2" 10 || fail "$1: the window never held a drawn frame"
+  kill -TERM "$(cat "$E2E_TMP/$1.pid")"
+  wait_exit "$1" 2 >/dev/null
+}
+QUILLO_HACK_PLAIN=$QUILLO_HACK
+QUILLO_HACK=$E2E_TMP/held-hack
+# The hack itself under libfaketime (faketime(1) would run it as a child, out of reach
+# of the signals sent to the pid that `start` records); a sanitized hack is told to
+# accept the preloaded library ahead of its runtime.
+faketime_lib=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n1)
+[ -n "$faketime_lib" ] || { fail "libfaketime is not installed (tools/install-deps installs faketime)"; exit 1; }
+printf '#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME="@2026-01-01 00:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="%s" exec "%s" "$@"\n' \
+  "$faketime_lib" "$QUILLO_HACK_PLAIN" >"$QUILLO_HACK"
+chmod +x "$QUILLO_HACK"
+open_window 200 150
+first=$WIN_ID
+clock_run clockA1 "$first"
+clock_run clockA2 "$first"
+# The first window stays open (ended at exit): a window made after it was closed could
+# be given the same id.
+open_window 200 150
+clock_run clockB "$WIN_ID"
+close_window
+QUILLO_HACK=$QUILLO_HACK_PLAIN
+check "no --seed, one held second: the same window draws the same frame twice" \
+  test "$(changed_pixels "$E2E_TMP/clockA1.png" "$E2E_TMP/clockA2.png")" -eq 0
+different=$(changed_pixels "$E2E_TMP/clockA1.png" "$E2E_TMP/clockB.png")
+check "no --seed, one held second: window $WIN_ID draws another frame than window $first ($different pixels differ)" \
+  test "$different" -gt 300

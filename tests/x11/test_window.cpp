@@ -1,6 +1,10 @@
 // quillo-x11-window: a plain X window of another process for the hack's --window-id
 // tests. Prints "window=0x..." once the window is mapped, then obeys lines on stdin:
 //   resize W H    resizes it, prints "resized W H" once the server has done it
+//   move X Y      moves it (X and Y may be negative), prints "moved X Y" likewise
+//   column X      prints "column FIRST LAST", the first and last rows of the screen's
+//                 column X that are lit (a channel above 5 of 255), or "column none":
+//                 screens taller than image tools take are read this way
 //   destroy       destroys it, prints "destroyed"
 // and exits at the end of its input.
 //   quillo-x11-window W H [--single-buffered]
@@ -8,6 +12,8 @@
 // (exit 3 when the screen has none).
 //   quillo-x11-window --close ID
 // sends window ID the window manager's close request (WM_DELETE_WINDOW) and exits.
+//   quillo-x11-window --max-viewport
+// prints the GL driver's GL_MAX_VIEWPORT_DIMS as "W H" (exit 1 without a GL context).
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -64,9 +70,60 @@ int SendClose(Display* dpy, const char* id) {
   XCloseDisplay(dpy);
   return sent ? 0 : 1;
 }
+// The lit rows of one column of the screen, as the "column" command prints them.
+void PrintLitRows(Display* dpy, int x) {
+  const int screen = DefaultScreen(dpy);
+  const int height = DisplayHeight(dpy, screen);
+  XImage* image = XGetImage(dpy, RootWindow(dpy, screen), x, 0, 1, unsigned(height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    std::printf("column unreadable\n");
+    return;
+  }
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const unsigned long pixel = XGetPixel(image, 0, y);
+    const unsigned long channels[] = {(pixel & image->red_mask) * 255 / image->red_mask,
+                                      (pixel & image->green_mask) * 255 / image->green_mask,
+                                      (pixel & image->blue_mask) * 255 / image->blue_mask};
+    if (channels[0] > 5 || channels[1] > 5 || channels[2] > 5) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  XDestroyImage(image);
+  if (first < 0) std::printf("column none\n");
+  else std::printf("column %d %d\n", first, last);
+}
+
+// The driver's largest viewport, from a context made current on a small window.
+int PrintMaxViewport(Display* dpy) {
+  const int screen = DefaultScreen(dpy);
+  int wanted[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+  XVisualInfo* visual = glXChooseVisual(dpy, screen, wanted);
+  if (visual == nullptr) return 1;
+  const Window root = RootWindow(dpy, screen);
+  XSetWindowAttributes a = {};
+  a.colormap = XCreateColormap(dpy, root, visual->visual, AllocNone);
+  const Window window =
+      XCreateWindow(dpy, root, 0, 0, 16, 16, 0, visual->depth, InputOutput, visual->visual, CWColormap, &a);
+  GLXContext context = glXCreateContext(dpy, visual, nullptr, True);
+  XFree(visual);
+  if (context == nullptr || !glXMakeCurrent(dpy, window, context)) return 1;
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  std::printf("%d %d\n", dims[0], dims[1]);
+  glXMakeCurrent(dpy, None, nullptr);
+  glXDestroyContext(dpy, context);
+  XCloseDisplay(dpy);
+  return dims[0] > 0 && dims[1] > 0 ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--max-viewport") == 0) {
+    Display* dpy = XOpenDisplay(nullptr);
+    return dpy == nullptr ? 1 : PrintMaxViewport(dpy);
+  }
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0) {
     Display* dpy = XOpenDisplay(nullptr);
     return dpy == nullptr ? 1 : SendClose(dpy, argv[2]);
@@ -109,6 +166,12 @@ int main(int argc, char** argv) {
       XResizeWindow(dpy, window, w, h);
       XSync(dpy, False);
       std::printf("resized %d %d\n", w, h);
+    } else if (std::sscanf(line, "move %d %d", &w, &h) == 2) {
+      XMoveWindow(dpy, window, w, h);
+      XSync(dpy, False);
+      std::printf("moved %d %d\n", w, h);
+    } else if (std::sscanf(line, "column %d", &w) == 1) {
+      PrintLitRows(dpy, w);
     } else if (std::strncmp(line, "destroy", 7) == 0) {
       XDestroyWindow(dpy, window);
       XSync(dpy, False);

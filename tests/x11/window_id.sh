@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The hack on windows it is given and on its own: it draws a whole sphere in a window of
 # another process, fills that window again after a resize and exits 0 once the window is
-# destroyed; SIGTERM and SIGINT end it with 0; its own window is 1280 x 720, titled
-# "Quillomarent", and Escape, q or the window manager's close ends it.
+# destroyed; SIGTERM and SIGINT, while it draws and while it is still setting up, end it
+# by that same signal and silently; its own window is 1280 x 720, titled "Quillomarent",
+# carries its class, machine and pid for window managers, and Escape, q or the window
+# manager's close ends it.
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 1280x800x24
 
@@ -20,14 +22,22 @@ expect_eq "exit code once the window is gone" 0 "$(wait_exit given 3)"
 close_window
 
 for signal in TERM INT; do
+  number=$(kill -l "$signal")
   open_window 200 150
-  hack "sig$signal" --window-id "$WIN_ID" --delay 0
+  hack_ended "sig$signal" --window-id "$WIN_ID" --delay 0
   if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150 10; then
-    kill -"$signal" "$(cat "$E2E_TMP/sig$signal.pid")"
-    expect_eq "SIG$signal ends a run at full speed within a second" 0 "$(wait_exit "sig$signal" 1)"
+    kill -"$signal" "$(cat "$E2E_TMP/sig$signal.hack")"
+    expect_eq "SIG$signal ends a run at full speed, by SIG$signal, within a second" "signal $number" \
+      "$(ended "sig$signal" 1)"
   else
     fail "SIG$signal: the run never drew"
   fi
+  # Sent as soon as the program runs, in its set-up, long before a first frame.
+  hack_ended "early$signal" --window-id "$WIN_ID"
+  kill -"$signal" "$(cat "$E2E_TMP/early$signal.hack")"
+  expect_eq "SIG$signal during set-up ends it by SIG$signal within a second" "signal $number" \
+    "$(ended "early$signal" 1)"
+  expect_eq "SIG$signal: nothing on stderr" "" "$(cat "$E2E_TMP/sig$signal.err" "$E2E_TMP/early$signal.err")"
   close_window
 done
 
@@ -40,6 +50,11 @@ for key in Escape q close; do
   fi
   expect_eq "--window: its own window's size" "1280x720" \
     "$(xwininfo -id "$own" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+  if [ "$key" == Escape ]; then
+    expect_eq "--window: its class, machine and process id" \
+      "WM_CLASS(STRING) = \"quillomarent\", \"Quillomarent\"|WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"|_NET_WM_PID(CARDINAL) = $(cat "$E2E_TMP/own$key.pid")" \
+      "$(xprop -id "$own" WM_CLASS WM_CLIENT_MACHINE _NET_WM_PID | paste -sd'|')"
+  fi
   check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720 10
   if [ "$key" == close ]; then
     "$QUILLO_WINDOW" --close "$own"

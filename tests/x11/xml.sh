@@ -2,7 +2,8 @@
 # quillomarent.xml, the hack's dialog in xscreensaver-settings: well-formed, every flag
 # it names is one the hack accepts, the sliders have the Windows dialog's labels,
 # ranges and defaults, which are the ones the hack's --help gives (its flag table), and
-# each slider's low, high and default value runs and ends with exit code 0 on SIGTERM.
+# each slider's low, high and default value runs and ends by SIGTERM when sent one
+# (status 143).
 . "$(dirname "$0")/lib.sh"
 xml="$QUILLO_SOURCE/host/x11/quillomarent.xml"
 check "quillomarent.xml is well-formed" xmllint --noout "$xml"
@@ -57,7 +58,7 @@ for row in "${sliders[@]}"; do
     drew=blank
     wait_for 10 drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
     kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
-    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" "$drew $(wait_exit "run$runs" 2)"
+    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 143" "$drew $(wait_exit "run$runs" 2)"
     close_window
   done
 done

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# reproducible.sh SOURCE_DIR BUILD_DIR AGAIN_DIR
+# reproducible.sh SOURCE_DIR BUILD_DIR AGAIN_DIR NATIVE_DIR
 # The saver and its packages from BUILD_DIR against the second build's in AGAIN_DIR (see
 # second_build.sh): the same .scr, debug information and zip bytes, MSIs whose tables,
 # streams and files are the same and, with wixl's clock and package code fixed, the same
 # MSI bytes. The shipped .scr names neither folder, carries no link time and no debug
 # information, and names its debug file, which the debug zip holds, by name and CRC.
+# The Debian package from the native tree NATIVE_DIR (make's build/native, built
+# first) against the second build's: the same bytes, so build/dist/ and SHA256SUMS are
+# the same from any folder.
 set -u
-[ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR AGAIN_DIR" >&2; exit 2; }
-src=$(realpath "$1") build=$(realpath "$2") again=$(realpath "$3")
+[ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR AGAIN_DIR NATIVE_DIR" >&2; exit 2; }
+src=$(realpath "$1") build=$(realpath "$2") again=$(realpath "$3") native=$(realpath -m "$4")
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../../support/e2e_common.sh"
@@ -105,3 +108,23 @@ for file in "$scr" "$debug"; do
     fail "$(basename "$file"): a time in the PE header:$stamp"
   fi
 done
+# The Debian package from the native tree as make package-linux makes it: configured
+# again (the date of the last commit is read then), built, then cpack.
+if [ -f "$native/CPackConfig.cmake" ] && [ -x "$native/bin/quillomarent" ]; then
+  if cmake "$native" >"$work/cpack.log" 2>&1 &&
+     cmake --build "$native" -j 4 --target quillomarent_x11 quillo_manpage quillo_debian_docs >>"$work/cpack.log" 2>&1 &&
+     cpack --config "$native/CPackConfig.cmake" -G DEB -B "$work/deb" >>"$work/cpack.log" 2>&1; then
+    deb=$(ls "$work"/deb/quillomarent_*.deb 2>/dev/null | head -n1)
+    same_bytes "$(basename "$deb")" "$deb" "$(ls "$again"/deb/quillomarent_*.deb | head -n1)"
+    # What differs when it differs: the members' dates, or the hack's build id.
+    dpkg-deb -x "$deb" "$work/deb/root"
+    id=$(readelf -n "$work/deb/root/usr/libexec/xscreensaver/quillomarent" | awk '/Build ID/ {print $3}')
+    check "the hack carries a build id ($id)" test -n "$id"
+    expect_eq "the package's member dates, from the last commit" "$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')" \
+      "$(dpkg-deb -c "$deb" | awk '{print $4, $5}' | sort -u | paste -sd' ')"
+  else
+    fail "cpack in $native: $(tail -n 3 "$work/cpack.log")"
+  fi
+else
+  fail "no built native tree in $native (make native first)"
+fi
