@@ -78,7 +78,6 @@ int RunMode(const char* tail) {
 }  // namespace
 
 int ShowConfigDialog(HWND owner) {
-  PrepareConfigDialog(InstanceHandle);
   return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(2003), owner, ConfigDialogProc, 0));
 }
 

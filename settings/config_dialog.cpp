@@ -124,5 +124,3 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return FALSE;
   }
 }
-
-bool PrepareConfigDialog(HINSTANCE) { return true; }

@@ -166,7 +166,6 @@ INT_PTR RunDialog(DLGPROC procedure, const std::function<void(Driver&)>& script,
     if (driver.WaitForDialog()) script(driver);
     driver.EnsureClosed();
   });
-  PrepareConfigDialog(GetModuleHandleA(nullptr));
   INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2003), nullptr, procedure, 0);
   thread.join();
   UnhookWindowsHookEx(recording.sentHook);
@@ -271,7 +270,6 @@ TEST_F(ConfigDialog, TrackbarClassExistsBeforeAnyDialog) {
   WNDCLASSEXA info{};
   info.cbSize = sizeof info;
   EXPECT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "msctls_trackbar32", &info));
-  EXPECT_TRUE(PrepareConfigDialog(GetModuleHandleA(nullptr)));
 }
 
 // ---- Every store case: positions on opening, values after OK ----
