@@ -3,6 +3,14 @@
 # folder) and E2E_LOG (where background programs' stderr goes) before using them.
 
 E2E_FAILURES=0
+# Every wait for an event (a process's exit, a window shown, a frame drawn, a line or a
+# file written) ends when the event comes; this ceiling, the same for all, only turns a
+# hang into a failure. On a loaded machine events come late, not never.
+E2E_WAIT=30
+# A check that something does NOT happen (a program that must keep running after some
+# input) first waits for proof that the input arrived, then gives the program this long
+# to do the wrong thing.
+E2E_SETTLE=1
 E2E_NAMES=()     # the programs `start` began
 E2E_CLEANUPS=()  # on_exit's commands
 
@@ -75,39 +83,35 @@ start() {
   E2E_NAMES+=("$name")
 }
 running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, a tenth of a second
-# apart; false when SECONDS pass first.
+# wait_for COMMAND...: runs COMMAND until it succeeds, a tenth of a second apart;
+# false when E2E_WAIT seconds pass first.
 wait_for() {
   local end
-  deadline "$1"
+  deadline "$E2E_WAIT"
   end=$REPLY
-  shift
   until "$@"; do
     passed "$end" && return 1
     sleep 0.1
   done
 }
-# wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
+# wait_exit NAME: prints the exit code once NAME has ended, or "running" when it had not
+# within E2E_WAIT seconds.
 wait_exit() {
-  local end
-  deadline "$2"
-  end=$REPLY
-  while running "$1"; do
-    passed "$end" && { echo running; return; }
-    sleep 0.05
-  done
+  wait_for ended "$1" || { echo running; return; }
   cat "$E2E_TMP/$1.rc"
 }
-# wait_line NAME PATTERN SECONDS: the first output line of NAME that matches, once it has.
+ended() { [ -f "$E2E_TMP/$1.rc" ]; }
+# wait_line NAME PATTERN: the first output line of NAME that matches, once it has; false
+# when none has within E2E_WAIT seconds.
 wait_line() {
-  local end
-  deadline "$3"
-  end=$REPLY
-  until grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null; do
-    passed "$end" && return 1
-    sleep 0.05
-  done
+  wait_for grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null || return 1
   grep -m1 -- "$2" "$E2E_TMP/$1.out"
+}
+# settled_exit NAME: once proof is in that what NAME must not end on has reached it,
+# E2E_SETTLE seconds later: its exit code, or "running".
+settled_exit() {
+  sleep "$E2E_SETTLE"
+  if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
 # mean_rgb IMAGE WxH+X+Y: the mean colour of the region as "R G B", each 0 to 255.

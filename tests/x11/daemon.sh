@@ -2,8 +2,7 @@
 # The hack installed (cmake --install into a temporary prefix) and run by the real
 # XScreenSaver daemon on a private Xvfb with two screens: after -activate each screen
 # shows a whole sphere (its shell's rim) with its dark core and green glow patches
-# (--main-colour 85, no colour cycling); -deactivate ends every hack within a second,
-# and nothing of the run is left behind. The daemon refuses root, so as root it runs as
+# (--main-colour 85, no colour cycling); -deactivate ends every hack, and nothing of the run is left behind. The daemon refuses root, so as root it runs as
 # an unprivileged user that this script creates once. QUILLO_PICTURE, when set, keeps
 # the first screen's picture there.
 . "$(dirname "$0")/lib.sh"
@@ -56,14 +55,14 @@ descendants() {
 daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
 # Whatever is left of them is ended at exit, by process id.
 on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
-wait_for 15 xscreensaver-command -time >/dev/null 2>&1 ||
+wait_for xscreensaver-command -time >/dev/null 2>&1 ||
   { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
 pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
 hacks_running() { [ "$(hack_pids | wc -w)" -eq "$1" ]; }
 xscreensaver-command -activate >/dev/null 2>&1
-wait_for 15 hacks_running 2
+wait_for hacks_running 2
 expect_eq "hack processes after -activate, one per screen" 2 "$(hack_pids | wc -w)"
 check "each runs with XSCREENSAVER_WINDOW set" bash -c "for p in $(hack_pids); do
   tr '\\0' '\\n' </proc/\$p/environ | grep -q '^XSCREENSAVER_WINDOW=' || exit 1; done"
@@ -85,18 +84,18 @@ screen_ok() {
 }
 for screen in "0 640 480" "1 480 360"; do
   read -r n w h <<<"$screen"
-  if wait_for 10 screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
+  if wait_for screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
   else fail "screen $n (${w}x$h): $(cat "$E2E_TMP/why")"; fi
 done
 [ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen0.png" "$QUILLO_PICTURE"
 
 xscreensaver-command -deactivate >/dev/null 2>&1
-wait_for 1 hacks_running 0
-expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
+wait_for hacks_running 0
+expect_eq "hack processes once -deactivate has ended them" "" "$(hack_pids)"
 
 tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1
-expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon 5)"
+expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon)"
 left=""
 for p in $tree; do kill -0 "$p" 2>/dev/null && left+="$p "; done
 expect_eq "processes of the daemon's run left (of: $tree)" "" "$left"

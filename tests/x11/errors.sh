@@ -9,7 +9,7 @@ main_display=$DISPLAY
 refused() {
   local what=$1 pattern=$2 rc lines
   shift 2
-  timeout 10 "$@" >/dev/null 2>"$E2E_TMP/err"
+  timeout "$E2E_WAIT" "$@" >/dev/null 2>"$E2E_TMP/err"
   rc=$?
   lines=$(wc -l <"$E2E_TMP/err")
   expect_eq "$what: exit code" 1 "$rc"

@@ -27,8 +27,7 @@ start_x() {
   Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
   pid=$!
   E2E_XVFB_PIDS+=("$pid")
-  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
-  [ -s "$fd_file" ] || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
+  wait_for test -s "$fd_file" || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
 }
 
@@ -49,13 +48,13 @@ open_window() {
   # Read-write opens never block, so a window program that fails to start cannot hang
   # the script; the read's timeout covers it.
   exec {WIN_TO}<>"$to" {WIN_FROM}<>"$from"
-  read -t 10 -r line <&"$WIN_FROM"
+  read -t "$E2E_WAIT" -r line <&"$WIN_FROM"
   WIN_ID=${line#window=}
 }
 tell_window() {
   local reply=""
   echo "$1" >&"$WIN_TO"
-  read -t 10 -r reply <&"$WIN_FROM"
+  read -t "$E2E_WAIT" -r reply <&"$WIN_FROM"
   echo "$reply"
 }
 # Ended by a signal, not by the end of its input: every program started after
@@ -88,22 +87,20 @@ whole_sphere() {
   echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
   return 1
 }
-# wait_still FILE WINDOW SECONDS: waits until two screenshots of WINDOW a moment apart
-# are equal (a --frames run holding its last frame) and not black; the last in FILE.
+# wait_still FILE WINDOW: waits until two screenshots of WINDOW in a row are equal (a
+# --frames run holding its last frame) and not black; the last in FILE. A run still
+# drawing at its full rate never gives two equal ones.
 wait_still() {
-  local end next="${1%.png}.next.png"
-  deadline "$3"
-  end=$REPLY
-  shot_window "$1" "$2"
-  while :; do
-    sleep 0.2
-    shot_window "$next" "$2"
-    if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
-      return 0
-    fi
-    mv "$next" "$1"
-    passed "$end" && return 1
-  done
+  shot_window "$1" "$2" && wait_for held_still "$1" "$2"
+}
+held_still() {
+  local next="${1%.png}.next.png"
+  shot_window "$next" "$2" || return 1
+  if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
+    return 0
+  fi
+  mv "$next" "$1"
+  return 1
 }
 
 x11_finish() {

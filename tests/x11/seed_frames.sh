@@ -17,6 +17,32 @@ cases=(
   "320 240 30 99 --fps --main-colour 40"
 )
 n=0
+# held_like_render N W H FPS: the window of run N holds a drawn frame, and it matches the
+# render of the same frame: mean channel difference below 2, fewer than 0.5 % of the
+# pixels off by more than 10 %. With FPS 1 the frame rate shows in its corner, which is
+# left out of the comparison. The measures in MEASURES.
+held_like_render() {
+  local n=$1 w=$2 h=$3 fps=$4 a="$E2E_TMP/a.png" b="$E2E_TMP/b.png" corner mae off
+  MEASURES=""
+  [ -f "$E2E_TMP/hack$n.png" ] || shot_window "$E2E_TMP/hack$n.png" "$WIN_ID" || return 1
+  held_still "$E2E_TMP/hack$n.png" "$WIN_ID" || return 1
+  convert "$E2E_TMP/hack$n.png" -alpha off "$a"
+  convert "$E2E_TMP/render$n.png" -alpha off "$b"
+  if [ "$fps" == 1 ]; then
+    # The text's box: at most "FPS: 9999.9" in 6-pixel cells on a 4-pixel margin.
+    corner="80x16+0+$((h - 16))"
+    [ "$(lit_percent "$a" "$corner")" -gt 0 ] || { MEASURES="no frame rate in the corner"; return 1; }
+    for image in "$a" "$b"; do convert "$image" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$image"; done
+  fi
+  # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
+  mae=$(compare -metric MAE "$a" "$b" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
+  off=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
+  [ -n "$mae" ] && [ -n "$off" ] || { MEASURES="compare measured nothing"; return 1; }
+  MEASURES="mean channel difference $(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}'), $off of $((w * h)) pixels off by more than 10 %"
+  [ "$fps" == 1 ] && MEASURES+=", the frame rate in the corner"
+  awk -v m="$mae" -v o="$off" -v t="$((w * h))" 'BEGIN {exit !(m * 255 < 2 && o < 0.005 * t)}'
+}
+
 for row in "${cases[@]}"; do
   read -r w h frames seed settings <<<"$row"
   n=$((n + 1))
@@ -29,28 +55,15 @@ for row in "${cases[@]}"; do
   # shellcheck disable=SC2086
   "$QUILLO_RENDER" --width "$w" --height "$h" --frames "$frames" --seed "$seed" ${settings//--fps/} \
     --out "$E2E_TMP/render$n.png"
-  if wait_still "$E2E_TMP/hack$n.png" "$WIN_ID" 10; then
-    a="$E2E_TMP/a.png" b="$E2E_TMP/b.png"
-    convert "$E2E_TMP/hack$n.png" -alpha off "$a"
-    convert "$E2E_TMP/render$n.png" -alpha off "$b"
-    if [ "$fps" == 1 ]; then
-      # The text's box: at most "FPS: 9999.9" in 6-pixel cells on a 4-pixel margin.
-      corner="80x16+0+$((h - 16))"
-      check "$what: the frame rate shows in the corner" test "$(lit_percent "$a" "$corner")" -gt 0
-      for image in "$a" "$b"; do convert "$image" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$image"; done
-    fi
-    # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
-    mae=$(compare -metric MAE "$a" "$b" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
-    off=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
-    [ -n "$mae" ] && [ -n "$off" ] || fail "$what: compare measured nothing"
-    check "$what: mean channel difference $(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}') below 2" \
-      awk -v m="$mae" 'BEGIN {exit !(m != "" && m * 255 < 2)}'
-    check "$what: $off of $((w * h)) pixels off by more than 10 %, below 0.5 %" \
-      awk -v o="$off" -v t="$((w * h))" 'BEGIN {exit !(o != "" && o < 0.005 * t)}'
+  # The held frame is the one to measure: a run still drawing (a loaded machine slows
+  # it) may show two equal pictures in a row before it reaches its last frame, so the
+  # wait goes on until a still picture also matches the render.
+  if wait_for held_like_render "$n" "$w" "$h" "$fps"; then
+    pass "$what: the held frame matches the render ($MEASURES)"
   else
-    fail "$what: the window never held a drawn frame"
+    fail "$what: the window never held a frame like the render (last: ${MEASURES:-no drawn still frame})"
   fi
   kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
-  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame" 0 "$(wait_exit "run$n")"
   close_window
 done

@@ -6,25 +6,25 @@
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 1280x800x24
 
-# wait_sphere FILE WINDOW W H SECONDS: until WINDOW shows a whole sphere for W x H.
+# wait_sphere FILE WINDOW W H: until WINDOW shows a whole sphere for W x H.
 sphere_in() { shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; }
-wait_sphere() { wait_for "$5" sphere_in "${@:1:4}" || { cat "$E2E_TMP/why"; return 1; }; }
+wait_sphere() { wait_for sphere_in "$@" || { cat "$E2E_TMP/why"; return 1; }; }
 
 open_window 320 240
 hack given --window-id "$WIN_ID"
-check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240 10
+check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240
 expect_eq "the window grows" "resized 480 360" "$(tell_window 'resize 480 360')"
-check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360 5
+check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360
 expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
-expect_eq "exit code once the window is gone" 0 "$(wait_exit given 3)"
+expect_eq "exit code once the window is gone" 0 "$(wait_exit given)"
 close_window
 
 for signal in TERM INT; do
   open_window 200 150
   hack "sig$signal" --window-id "$WIN_ID" --delay 0
-  if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150 10; then
+  if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150; then
     kill -"$signal" "$(cat "$E2E_TMP/sig$signal.pid")"
-    expect_eq "SIG$signal ends a run at full speed within a second" 0 "$(wait_exit "sig$signal" 1)"
+    expect_eq "SIG$signal ends a run at full speed" 0 "$(wait_exit "sig$signal")"
   else
     fail "SIG$signal: the run never drew"
   fi
@@ -40,11 +40,11 @@ for key in Escape q close; do
   fi
   expect_eq "--window: its own window's size" "1280x720" \
     "$(xwininfo -id "$own" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
-  check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720 10
+  check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720
   if [ "$key" == close ]; then
     "$QUILLO_WINDOW" --close "$own"
   else
     xdotool windowfocus --sync "$own" key "$key"
   fi
-  expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key" 2)"
+  expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key")"
 done

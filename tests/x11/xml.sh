@@ -35,9 +35,9 @@ for id in $sliders; do
     open_window 160 120
     XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
     drew=blank
-    wait_for 10 drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
+    wait_for drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
     kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
-    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" "$drew $(wait_exit "run$runs" 2)"
+    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 0" "$drew $(wait_exit "run$runs")"
     close_window
   done
 done

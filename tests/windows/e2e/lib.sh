@@ -26,6 +26,11 @@ E2E_STATE="$(dirname "$WINEPREFIX")/e2e"
 mkdir -p "$E2E_STATE"
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/e2e_common.sh"
 SETTINGS_KEY='HKCU\Software\Vantorix\Quillomarent'
+# The probe's waits in milliseconds, E2E_WAIT's ceiling; and how long a program the probe
+# starts may run before the probe ends it ("timeout"): past every wait a script makes
+# before it ends that program itself.
+E2E_WAIT_MS=$((E2E_WAIT * 1000))
+E2E_RUN_MS=$((E2E_WAIT * 4000))
 
 # Windows form of a Unix path: Wine maps the Unix root to Z:.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -43,8 +48,8 @@ reg_value() { wine reg query "$1" /v "$2" 2>>"$E2E_WINE_LOG" </dev/null | tr -d 
 
 # A field of a probe window line: field LINE KEY
 field() { sed -n "s/.*\\b$2=\\(\"[^\"]*\"\\|[^ ]*\\).*/\\1/p" <<<"$1" | head -n1 | tr -d '"\r'; }
-# The first window of a class and title, or nothing: window CLASS TITLE [TIMEOUT_MS]
-window() { probe find --timeout "${3:-0}" "$1" "$2" | head -n1; }
+# The first window of a class and title once one shows, or nothing: window CLASS TITLE
+window() { probe find --timeout "$E2E_WAIT_MS" "$1" "$2" | head -n1; }
 # Every visible top-level window of a class and title, one line each.
 windows() { probe find --timeout 0 "$1" "$2"; }
 # Every visible top-level window, indented: what a failure saw on the screen.
@@ -60,68 +65,74 @@ start_host() {
   local name=$1 title="Quillomarent e2e host"
   shift
   start "$name" wine "$QUILLO_HOST" "$@"
-  printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=' 10)" hwnd)"
+  printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=')" hwnd)"
   case " $* " in
     *" --hidden "*) return ;;  # never shown, never focused
     *" --saver "*) title="Screen Saver" ;;
   esac
   # Its late X focus would otherwise take the keyboard from a window shown after it.
-  wait_x_focus "$title" 3
+  wait_x_focus "$title"
 }
 
-# wait_x_focus TITLE SECONDS: until the X input focus is on a window of that title. Wine
-# gives a window the X focus a little after it becomes the foreground window; keys sent
-# before then go to whichever X window had it.
-wait_x_focus() {
-  local end
-  deadline "$2"
-  end=$REPLY
-  until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; do
-    passed "$end" && return 1
-    sleep 0.05
-  done
-}
+# wait_x_focus TITLE: until the X input focus is on a window of that title. Wine gives a
+# window the X focus a little after it becomes the foreground window; keys sent before
+# then go to whichever X window had it.
+wait_x_focus() { wait_for has_x_focus "$1"; }
+has_x_focus() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; }
+
+# input_mark: the platform's last-input tick now, into INPUT_MARK. input_arrived: after
+# input sent with xdotool, until the platform has queued it for one of its windows (the
+# tick moved on). Input that reached no window of Wine's (the root window) never moves it.
+input_mark() { INPUT_MARK=$(probe lastinput); }
+input_moved() { [ "$(probe lastinput)" != "$INPUT_MARK" ]; }
+input_arrived() { wait_for input_moved; }
 
 # Screenshots of the whole X screen, and their pixels.
 shot() { xwd -root -silent | convert xwd:- "$1"; }
 
-# wait_drawn FILE: waits (5 s at most) until the full-screen scene shows its core in the
-# middle of the screen, the screenshot in FILE. The X focus follows the saver's
-# activation a little later than its window shows: keys are sent after this.
+# wait_drawn FILE: until the full-screen scene shows its core in the middle of the
+# screen, the screenshot in FILE. The X focus follows the saver's activation a little
+# later than its window shows: keys are sent after this.
 wait_drawn() {
-  local end r g b w h
+  local w h
   read -r w h <<<"$(probe screen)"
-  deadline 5
-  end=$REPLY
-  while :; do
-    shot "$1"
-    read -r r g b <<<"$(mean_rgb "$1" "20x20+$((w / 2 - 10))+$((h / 2 - 10))")"
-    [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
-    passed "$end" && return 1
-    sleep 0.1
-  done
+  wait_for core_drawn "$1" "$w" "$h"
+}
+core_drawn() {
+  local r g b
+  shot "$1"
+  read -r r g b <<<"$(mean_rgb "$1" "20x20+$(($2 / 2 - 10))+$(($3 / 2 - 10))")"
+  [ "$r" -gt 60 ] && [ "$g" -gt 60 ]
+}
+# wait_new_frame FIRST NEXT SHOOT MIN: until SHOOT NEXT (a screenshot command) gives a
+# picture in which more than MIN pixels differ from FIRST: the scene moved on.
+wait_new_frame() { wait_for frame_changed "$@"; }
+frame_changed() {
+  "$3" "$2" 2>>"$E2E_LOG" || return 1
+  CHANGED=$(changed_pixels "$1" "$2")
+  [ "$CHANGED" -gt "$4" ]
 }
 
 # start_full_screen NAME TAIL [PROGRAM]: starts PROGRAM (the saver by default) with TAIL
-# and sets $saver to the probe line of its full-screen window once that shows (10 s at
-# most). Without one: a failure with what is on the screen, and status 1.
+# and sets $saver to the probe line of its full-screen window once that shows. Without
+# one: a failure with what is on the screen, and status 1.
 start_full_screen() {
   start "$1" wine "${3:-$QUILLO_SCR}" "$2"
-  saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
+  saver=$(window WindowsScreenSaverClass "Screen Saver")
   [ -n "$saver" ] && return
   fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\"; on the screen:"
   screen_windows
   return 1
 }
-# ends_by NAME WHAT: the run NAME ended with exit code 0 within 3 s of WHAT, and its
-# window ($saver) is gone.
+# ends_by NAME WHAT: the run NAME ended with exit code 0 after WHAT, and its window
+# ($saver) is gone.
 ends_by() {
-  expect_eq "$2 ends the saver with exit code 0 within 3 s" 0 "$(wait_exit "$1" 3)"
-  check "$2: the saver window is gone" probe gone --timeout 2000 "$(field "$saver" hwnd)"
+  expect_eq "$2 ends the saver with exit code" 0 "$(wait_exit "$1")"
+  check "$2: the saver window is gone" probe gone --timeout "$E2E_WAIT_MS" "$(field "$saver" hwnd)"
 }
 # key_ends_saver NAME WHAT KEY: once the saver has the X input focus, KEY ends it (ends_by).
 key_ends_saver() {
-  check "$2: the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
+  check "$2: the saver has the keyboard focus" wait_x_focus "Screen Saver"
   xdotool key "$3"
   ends_by "$1" "$2"
 }
@@ -178,21 +189,31 @@ strip_extent() {
       }'
 }
 
+# strip_painted DIALOG: a screenshot shows the dialog's strip where the last one did,
+# the extent in STRIP_SEEN.
+strip_painted() {
+  local previous=$STRIP_SEEN
+  shot "$E2E_TMP/strip_dialog.png"
+  STRIP_SEEN=$(strip_extent "$1" "$E2E_TMP/strip_dialog.png")
+  [ -n "$STRIP_SEEN" ] && [ "$STRIP_SEEN" == "$previous" ]
+}
+
 # dialog_strip WHAT FILE: opens the configuration dialog, writes where its colour strip
 # lies to FILE (strip_extent's "FIRST LAST ORDERED TRACK"), checks that its hues run in
 # order, and closes it with Cancel.
 dialog_strip() {
   local line dialog extent
-  start strip_dialog probe run --timeout 20000 "$SCR_WIN" "Quillomarent.scr /c"
-  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  start strip_dialog probe run --timeout "$E2E_RUN_MS" "$SCR_WIN" "Quillomarent.scr /c"
+  line=$(window '#32770' "Quillomarent Screen Saver")
   if [ -z "$line" ]; then
     fail "$1: no dialog \"Quillomarent Screen Saver\""
     return
   fi
   dialog=$(field "$line" hwnd)
-  sleep 0.5  # painted
-  shot "$E2E_TMP/strip_dialog.png"
-  extent=$(strip_extent "$dialog" "$E2E_TMP/strip_dialog.png")
+  # Painted: two screenshots in a row show the same strip.
+  STRIP_SEEN=""
+  wait_for strip_painted "$dialog"
+  extent=$STRIP_SEEN
   echo "$extent" >"$2"
   if [ -n "$extent" ]; then
     pass "$1: the strip spans $(cut -d' ' -f1-2 <<<"$extent") thousandths of the slider's $(cut -d' ' -f4 <<<"$extent") px track"
@@ -201,7 +222,7 @@ dialog_strip() {
     fail "$1: no track rectangle, or no lit strip on the screenshot"
   fi
   probe command "$dialog" 1012
-  expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout' 5)"
+  expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout')"
 }
 
 # nested_session NAME SCRIPT [VAR=VALUE...]: runs SCRIPT REPORT_DIR inside a nested
@@ -278,7 +299,7 @@ trap 'exit 130' INT TERM
 #   dialog_row NAME WHAT EXPECTED_OWNER BUTTON [COLOUR_POSITION]
 dialog_row() {
   local name=$1 what=$2 owner=$3 button=$4 position=${5:-} line dialog
-  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  line=$(window '#32770' "Quillomarent Screen Saver")
   if [ -z "$line" ]; then
     fail "$what: no dialog \"Quillomarent Screen Saver\""
     return
@@ -287,6 +308,6 @@ dialog_row() {
   expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)" || screen_windows
   [ -n "$position" ] && expect_eq "$what: slider 1025 moved" "pos=$position" "$(probe setpos "$dialog" 1025 "$position")"
   probe command "$dialog" "$button"
-  expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout' 5)"
-  check "$what: the dialog is gone" probe gone --timeout 2000 "$dialog"
+  expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout')"
+  check "$what: the dialog is gone" probe gone --timeout "$E2E_WAIT_MS" "$dialog"
 }

@@ -72,23 +72,23 @@ fi
 # The installed saver, as the screen saver settings start it.
 start_host host 40 40 64 48
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
-start config probe run --timeout 20000 "$INSTALLED_WIN" "Quillomarent.scr /c:$host"
+start config probe run --timeout "$E2E_RUN_MS" "$INSTALLED_WIN" "Quillomarent.scr /c:$host"
 dialog_row config "the installed saver's /c:$host" "$host" 1012
 probe close "$host" >/dev/null
-expect_eq "the host window closes" 0 "$(wait_exit host 5)"
+expect_eq "the host window closes" 0 "$(wait_exit host)"
 
 read -r screen_w screen_h <<<"$(probe screen)"
 xdotool mousemove $((screen_w / 3)) $((screen_h / 3))
-start saver probe run --timeout 20000 "$INSTALLED_WIN" "Quillomarent.scr /s"
-if [ -n "$(window WindowsScreenSaverClass "Screen Saver" 10000)" ]; then
+start saver probe run --timeout "$E2E_RUN_MS" "$INSTALLED_WIN" "Quillomarent.scr /s"
+if [ -n "$(window WindowsScreenSaverClass "Screen Saver")" ]; then
   check "the installed saver's /s draws the scene" wait_drawn "$E2E_TMP/saver.png"
-  check "it has the keyboard focus" wait_x_focus "Screen Saver" 3
+  check "it has the keyboard focus" wait_x_focus "Screen Saver"
   xdotool key a
-  expect_eq "a key ends it" "exit 0" "$(wait_line saver '^exit\|^timeout' 3)"
+  expect_eq "a key ends it" "exit 0" "$(wait_line saver '^exit\|^timeout')"
 else
   fail "the installed saver's /s shows no window of class WindowsScreenSaverClass titled \"Screen Saver\""
 fi
-wait_exit saver 3 >/dev/null
+wait_exit saver >/dev/null
 
 # --- A silent removal takes the file and the entry and leaves the user's settings.
 on_exit "wine_reg delete '$SETTINGS_KEY' /f"

@@ -19,6 +19,10 @@
 //   channel HWND ID                             the track of trackbar ID (TBM_GETCHANNELRECT)
 //                                               in screen pixels: "channel=L,T,R,B"
 //   desktop                                     the desktop window
+//   lastinput                                   the tick of the last input the platform
+//                                               queued for any window (GetLastInputInfo):
+//                                               once it changes, input sent before has
+//                                               reached the program it was for
 //
 // Window lines are "key=value" pairs, handles in decimal as a command line takes them:
 //   hwnd=N class=C title="T" id=N owner=N parent=N style=0xS exstyle=0xE
@@ -201,7 +205,7 @@ int ChannelRect(HWND dialog, int id) {
 int Usage() {
   fprintf(stderr,
           "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|channel|"
-          "desktop|load ...\n");
+          "desktop|lastinput|load ...\n");
   return UsageError;
 }
 
@@ -232,6 +236,11 @@ int main(int argc, char** argv) {
   if (verb == "channel" && left == 2) return ChannelRect(HandleFromText(rest[0]), atoi(rest[1]));
   if (verb == "desktop" && left == 0) return Describe(GetDesktopWindow()), 0;
   if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
+  if (verb == "lastinput" && left == 0) {
+    LASTINPUTINFO input = {sizeof input, 0};
+    if (!GetLastInputInfo(&input)) return 1;
+    return printf("%lu\n", static_cast<unsigned long>(input.dwTime)), 0;
+  }
   if (verb == "load" && left == 1) return LoadLibraryA(rest[0]) != nullptr ? 0 : 1;
   return Usage();
 }

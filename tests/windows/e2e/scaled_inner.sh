@@ -25,4 +25,4 @@ if start_full_screen saver /s; then
   key_ends_saver saver "a key press" a
 fi
 probe close "$cover"
-expect_eq "the grey window closes" 0 "$(wait_exit cover 3)"
+expect_eq "the grey window closes" 0 "$(wait_exit cover)"
