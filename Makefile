@@ -80,15 +80,16 @@ test-windows:
 	tools/wine-session $(call ctest_run,build/windows,--preset windows)
 
 # The end-to-end and host suites, each test run once, beside a CPU hog on every core:
-# the XScreenSaver hack's (X11.*), the Wayland saver's (Wayland.*, where built) and the
-# whole Windows suite under Wine. They wait for events, not for time, so load alone
-# must not fail them. The hack's daemon and package tests use system-wide things: on a
+# the XScreenSaver hack's (X11.*), the Wayland saver's (named Wayland.* or labelled
+# Wayland, where built) and the whole Windows suite under Wine. They wait for events,
+# not for time, so load alone must not fail them. The hack's daemon and package tests use system-wide things: on a
 # shared machine run this under the machine's desktop lock.
 test-load: build
 	tools/under-load $(MAKE) --no-print-directory -k test-load-suites
 
 test-load-suites:
 	ctest --preset native -j $(JOBS) -R '^(X11|Wayland)\.'
+	ctest --preset native -j $(JOBS) -L '^Wayland$$' -E '^(X11|Wayland)\.'
 	tools/wine-session ctest --preset windows
 
 # Benchmarks, not tests: the native frame beside its floor and the environment's heap

@@ -5,6 +5,7 @@
 #include "host/command_line.h"
 #include "host/password.h"
 #include "host/saver_window.h"
+#include "resources/resource_ids.h"
 #include "settings/config_dialog.h"
 
 namespace {
@@ -78,7 +79,7 @@ int RunMode(const char* tail) {
 }  // namespace
 
 int ShowConfigDialog(HWND owner) {
-  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(2003), owner, ConfigDialogProc, 0));
+  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), owner, ConfigDialogProc, 0));
 }
 
 int HostMain(HINSTANCE instance, const char* tail) {

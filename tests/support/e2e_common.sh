@@ -1,6 +1,7 @@
 # Shell helpers shared by the end-to-end scripts of both hosts: results, clocks,
 # background programs and pixel measures. The sourcing script sets E2E_TMP (a scratch
-# folder) and E2E_LOG (where background programs' stderr goes) before using them.
+# folder) and E2E_LOG (where background programs' stderr goes) before using them, and
+# QUILLO_PIXELS (quillo-pixels, which takes the measures of PNG pictures) before a measure.
 
 E2E_FAILURES=0
 # Every wait for an event (a process's exit, a window shown, a frame drawn, a line or a
@@ -114,17 +115,14 @@ settled_exit() {
   if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
-# mean_rgb IMAGE WxH+X+Y: the mean colour of the region as "R G B", each 0 to 255.
-mean_rgb() {
-  convert "$1" -crop "$2" +repage -scale '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
-}
-# min_rgb IMAGE WxH+X+Y: the least value of each channel in the region, "R G B".
-min_rgb() {
-  convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima.r+0.5)] %[fx:int(255*minima.g+0.5)] %[fx:int(255*minima.b+0.5)]' info:
-}
-# lit_percent IMAGE WxH+X+Y: the share of pixels brighter than 4 % of full scale.
-lit_percent() {
-  convert "$1" -crop "$2" +repage -colorspace gray -threshold 4% -format '%[fx:int(100*mean+0.5)]' info:
-}
+# Measures of PNG pictures (tests/support/pixels/pixels.h says how each is taken).
+# mean_rgb IMAGE [WxH+X+Y]: the mean colour of the region as "R G B", each 0 to 255.
+mean_rgb() { "$QUILLO_PIXELS" mean "$@"; }
+# min_rgb IMAGE [WxH+X+Y]: the least value of each channel in the region, "R G B".
+min_rgb() { "$QUILLO_PIXELS" min "$@"; }
+# lit_percent IMAGE [WxH+X+Y]: the share of pixels brighter than 4 % of full scale.
+lit_percent() { "$QUILLO_PIXELS" lit "$@"; }
 # changed_pixels A B: the number of pixels that differ by more than 2 %.
-changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+changed_pixels() { "$QUILLO_PIXELS" changed "$1" "$2"; }
+# drawn_box IMAGE: the box of what is drawn (not black) as "W H X Y"; false when nothing is.
+drawn_box() { "$QUILLO_PIXELS" box "$1"; }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "scene/simulation.h"
 #include "settings/config_dialog.h"
 #include "settings/settings.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-constexpr int CancelButton = 1012;
-constexpr int Sliders[4] = {1025, 1027, 1028, 1030};  // MainColour, Coverage, ChangeRate, SpawnPoints
+constexpr int CancelButton = QUILLO_CANCEL_BUTTON;
+constexpr int Sliders[4] = {QUILLO_MAIN_COLOUR_SLIDER, QUILLO_COVERAGE_SLIDER, QUILLO_CHANGE_RATE_SLIDER,
+                            QUILLO_SPAWN_POINTS_SLIDER};
 const char* const StoreNames[4] = {"MainColour", "Coverage", "ChangeRate", "SpawnPoints"};
 constexpr char Caption[] = "Quillomarent Screen Saver";
 constexpr DWORD StepTimeoutMs = 5000;
@@ -166,7 +168,7 @@ INT_PTR RunDialog(DLGPROC procedure, const std::function<void(Driver&)>& script,
     if (driver.WaitForDialog()) script(driver);
     driver.EnsureClosed();
   });
-  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2003), nullptr, procedure, 0);
+  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), nullptr, procedure, 0);
   thread.join();
   UnhookWindowsHookEx(recording.sentHook);
   UnhookWindowsHookEx(recording.postedHook);

@@ -1,5 +1,6 @@
 # Sourced by the hack's end-to-end scripts. From CTest: QUILLO_HACK (the built hack),
-# QUILLO_WINDOW (quillo-x11-window) and QUILLO_RENDER (quillomarent-render).
+# QUILLO_WINDOW (quillo-x11-window), QUILLO_PIXELS (quillo-pixels) and QUILLO_RENDER
+# (quillomarent-render).
 #
 # `start_x NAME [Xvfb arguments]` starts a private Xvfb (never a fixed display number)
 # and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
@@ -8,7 +9,7 @@
 # a script that left one running fails.
 set -u
 
-for var in QUILLO_HACK QUILLO_WINDOW; do
+for var in QUILLO_HACK QUILLO_WINDOW QUILLO_PIXELS; do
   [ -x "${!var:-}" ] || { echo "$var does not name a program: '${!var:-}'" >&2; exit 1; }
 done
 
@@ -72,8 +73,6 @@ hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
 # Screenshots: shot FILE [SCREEN] of a whole screen, shot_window FILE WINDOW of one window.
 shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }
 shot_window() { xwd -id "$2" -silent | convert xwd:- "$1"; }
-# The bounding box of what is drawn (any channel above 2 %) as "W H X Y".
-drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
 # whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
 # tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
 whole_sphere() {
@@ -96,7 +95,7 @@ wait_still() {
 held_still() {
   local next="${1%.png}.next.png"
   shot_window "$next" "$2" || return 1
-  if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
+  if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1")" -gt 0 ]; then
     return 0
   fi
   mv "$next" "$1"

@@ -22,25 +22,20 @@ n=0
 # pixels off by more than 10 %. With FPS 1 the frame rate shows in its corner, which is
 # left out of the comparison. The measures in MEASURES.
 held_like_render() {
-  local n=$1 w=$2 h=$3 fps=$4 a="$E2E_TMP/a.png" b="$E2E_TMP/b.png" corner mae off
+  local n=$1 w=$2 h=$3 fps=$4 shot="$E2E_TMP/hack$n.png" skip="" mean far
   MEASURES=""
-  [ -f "$E2E_TMP/hack$n.png" ] || shot_window "$E2E_TMP/hack$n.png" "$WIN_ID" || return 1
-  held_still "$E2E_TMP/hack$n.png" "$WIN_ID" || return 1
-  convert "$E2E_TMP/hack$n.png" -alpha off "$a"
-  convert "$E2E_TMP/render$n.png" -alpha off "$b"
+  [ -f "$shot" ] || shot_window "$shot" "$WIN_ID" || return 1
+  held_still "$shot" "$WIN_ID" || return 1
   if [ "$fps" == 1 ]; then
     # The text's box: at most "FPS: 9999.9" in 6-pixel cells on a 4-pixel margin.
-    corner="80x16+0+$((h - 16))"
-    [ "$(lit_percent "$a" "$corner")" -gt 0 ] || { MEASURES="no frame rate in the corner"; return 1; }
-    for image in "$a" "$b"; do convert "$image" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$image"; done
+    skip="80x16+0+$((h - 16))"
+    [ "$(lit_percent "$shot" "$skip")" -gt 0 ] || { MEASURES="no frame rate in the corner"; return 1; }
   fi
-  # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
-  mae=$(compare -metric MAE "$a" "$b" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
-  off=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
-  [ -n "$mae" ] && [ -n "$off" ] || { MEASURES="compare measured nothing"; return 1; }
-  MEASURES="mean channel difference $(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}'), $off of $((w * h)) pixels off by more than 10 %"
+  read -r mean far <<<"$("$QUILLO_PIXELS" compare "$shot" "$E2E_TMP/render$n.png" $skip)"
+  [ -n "${far:-}" ] || { MEASURES="compare measured nothing"; return 1; }
+  MEASURES="mean channel difference $mean, $far of $((w * h)) pixels off by more than 10 %"
   [ "$fps" == 1 ] && MEASURES+=", the frame rate in the corner"
-  awk -v m="$mae" -v o="$off" -v t="$((w * h))" 'BEGIN {exit !(m * 255 < 2 && o < 0.005 * t)}'
+  awk -v m="$mean" -v o="$far" -v t="$((w * h))" 'BEGIN {exit !(m < 2 && o < 0.005 * t)}'
 }
 
 for row in "${cases[@]}"; do

@@ -70,7 +70,7 @@ for tail in "/c" ""; do
   expected_owner=0
   [ -n "$tail" ] && expected_owner=$(field "$(probe foreground)" hwnd)
   start config probe run --timeout "$E2E_RUN_MS" "$scr_win" "Quillomarent.scr${tail:+ $tail}"
-  dialog_row config "$what" "$expected_owner" 1012
+  dialog_row config "$what" "$expected_owner" "$ID_CANCEL"
   no_decoy_ran "$what"
 done
 probe close "$owner"

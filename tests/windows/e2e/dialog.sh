@@ -32,17 +32,17 @@ for tail in "/c" "/C" "-c" "/c:999" "/c $owner" "/c:" "/c:xyz"; do
     check "'$tail': Esc reached the dialog" input_arrived
     sleep "$E2E_SETTLE"
     check "'$tail': Esc leaves the dialog open" test -n "$(windows '#32770' "Quillomarent Screen Saver")"
-    dialog_row "fallback$n" "'$tail'" "$now" 1012 10
+    dialog_row "fallback$n" "'$tail'" "$now" "$ID_CANCEL" 10
     expect_eq "'$tail': Cancel writes nothing (no settings key)" "" "$(reg_value "$SETTINGS_KEY" MainColour)"
   else
-    dialog_row "fallback$n" "'$tail'" "$now" 1012
+    dialog_row "fallback$n" "'$tail'" "$now" "$ID_CANCEL"
   fi
 done
 
 # A usable handle after the colon owns the dialog, whatever is in the foreground.
 expect_eq "the foreground window before /c:HANDLE" "$front" "$(foreground)"
 run_config named "/c:$owner"
-dialog_row named "'/c:$owner'" "$owner" 1 10
+dialog_row named "'/c:$owner'" "$owner" "$ID_OK" 10
 # OK writes all four settings: the moved colour and the defaults of a fresh machine.
 for pair in MainColour=0xa Coverage=0x18 ChangeRate=0x5 SpawnPoints=0xf; do
   expect_eq "OK stored ${pair%=*}" "${pair#*=}" "$(reg_value "$SETTINGS_KEY" "${pair%=*}")"
@@ -50,9 +50,9 @@ done
 
 # No mode letter at all: the dialog without an owner.
 run_config empty ""
-dialog_row empty "an empty tail" 0 1012
+dialog_row empty "an empty tail" 0 "$ID_CANCEL"
 run_config separators "/ - /"
-dialog_row separators "only separators" 0 1
+dialog_row separators "only separators" 0 "$ID_OK"
 
 for name in owner front; do
   probe close "${!name}"

@@ -38,8 +38,9 @@ if start_saver key /s; then
   expect_eq "one saver window" 1 "$(windows WindowsScreenSaverClass "Screen Saver" | wc -l)"
   expect_eq "it covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
   style=$(field "$saver" style) exstyle=$(field "$saver" exstyle)
-  check "popup and visible (style $style)" test $((style & 0x90000000)) -eq $((0x90000000))
-  check "topmost (extended style $exstyle)" test $((exstyle & 0x8)) -eq 8
+  check "the saver's style $STYLE_SAVER, a shown popup (style $style)" test $((style & STYLE_SAVER)) -eq $((STYLE_SAVER))
+  check "topmost, extended style $EXSTYLE_SAVER (extended style $exstyle)" \
+    test $((exstyle & EXSTYLE_SAVER)) -eq $((EXSTYLE_SAVER))
   expect_eq "it has the foreground" "$(field "$saver" hwnd)" "$(field "$(probe foreground)" hwnd)"
 
   if wait_drawn "$E2E_TMP/a.png"; then

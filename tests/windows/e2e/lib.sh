@@ -1,5 +1,6 @@
 # Sourced by every end-to-end script. Needs tools/wine-session around it (DISPLAY,
-# WINEPREFIX) and, from CTest, QUILLO_SCR, QUILLO_PROBE, QUILLO_HOST, QUILLO_XGRAB.
+# WINEPREFIX) and, from CTest, QUILLO_SCR, QUILLO_PROBE, QUILLO_HOST, QUILLO_PIXELS,
+# QUILLO_XGRAB.
 #
 # Background programs are started with `start NAME CMD...`: output in $E2E_TMP/NAME.out,
 # exit code in $E2E_TMP/NAME.rc once it ends. Whatever a script started is ended at its
@@ -10,7 +11,7 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   echo "run inside tools/wine-session (DISPLAY and WINEPREFIX unset)" >&2
   exit 1
 fi
-for var in QUILLO_SCR QUILLO_PROBE QUILLO_HOST; do
+for var in QUILLO_SCR QUILLO_PROBE QUILLO_HOST QUILLO_PIXELS; do
   [ -f "${!var:-}" ] || { echo "$var does not name a file: '${!var:-}'" >&2; exit 1; }
 done
 
@@ -42,6 +43,12 @@ probe() {
   wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r'
   return "${PIPESTATUS[0]}"
 }
+# The saver's control ids and window styles, as the probe has them from the header the
+# resources and the saver are built with: ID_CANCEL, ID_MAIN_COLOUR, STYLE_STRIP and so on.
+while IFS='=' read -r name value; do
+  [[ $name =~ ^(ID|STYLE|EXSTYLE)_[A-Z_]+$ ]] && printf -v "$name" '%s' "$value"
+done < <(probe ids)
+[ -n "${ID_CANCEL:-}" ] && [ -n "${STYLE_STRIP:-}" ] || { echo "the probe named no control ids" >&2; exit 1; }
 wine_reg() { wine reg "$@" >/dev/null 2>>"$E2E_WINE_LOG" </dev/null; }
 # The data of a registry value as reg prints it (0x55 for a DWORD), or nothing.
 reg_value() { wine reg query "$1" /v "$2" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r' | awk -v name="$2" '$1 == name {print $3}'; }
@@ -140,53 +147,19 @@ key_ends_saver() {
 saver_handles() { windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | paste -sd' '; }
 
 # strip_extent DIALOG IMAGE: where the colour strip of a configuration dialog lies under
-# the MainColour slider's track, on a screenshot of the screen: "FIRST LAST ORDERED TRACK",
-# its first and last lit column in thousandths of the track's width from the track's left
-# end (TBM_GETCHANNELRECT), 1 when twelve samples across it run through the hues in
-# order, red to magenta (else 0), and the track's width in pixels. Nothing when the track
-# or the strip is not found.
+# the MainColour slider's track (TBM_GETCHANNELRECT), on a screenshot of the screen:
+# "FIRST LAST ORDERED TRACK" as quillo-pixels strip measures it (its first and last
+# column in thousandths of the track's width, 1 when its hues run in order from red to
+# magenta, the track's width in pixels). Nothing when the track or the strip is not found.
 strip_extent() {
   local channel strip left right top bottom
-  channel=$(probe channel "$1" 1025 | sed -n 's/^channel=//p')
-  strip=$(probe children "$1" | grep -F 'style=0x5000100e' | head -n1)  # the SS_BITMAP static
+  channel=$(probe channel "$1" "$ID_MAIN_COLOUR" | sed -n 's/^channel=//p')
+  strip=$(probe children "$1" | grep -F "style=$STYLE_STRIP" | head -n1)  # the image static
   [ -n "$channel" ] && [ -n "$strip" ] || return 1
   IFS=, read -r left _ right _ <<<"$channel"
   IFS=, read -r _ top _ bottom <<<"$(field "$strip" rect)"
-  # One row through the strip's middle, from 20 px before the track to 20 px after it.
-  convert "$2" -crop "$((right - left + 40))x1+$((left - 20))+$(((top + bottom) / 2))" +repage -depth 8 txt:- |
-    awk -v x0=$((left - 20)) -v left="$left" -v right="$right" '
-      function hue(r, g, b,   max, min) {
-        max = r > g ? (r > b ? r : b) : (g > b ? g : b)
-        min = r < g ? (r < b ? r : b) : (g < b ? g : b)
-        if (max == min) return -1
-        if (max == r) return (60 * (g - b) / (max - min) + 360) % 360
-        if (max == g) return 60 * (b - r) / (max - min) + 120
-        return 60 * (r - g) / (max - min) + 240
-      }
-      match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
-        split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
-        x = x0 + $1 + 0
-        R[x] = c[1]; G[x] = c[2]; B[x] = c[3]
-        max = c[1] > c[2] ? (c[1] > c[3] ? c[1] : c[3]) : (c[2] > c[3] ? c[2] : c[3])
-        min = c[1] < c[2] ? (c[1] < c[3] ? c[1] : c[3]) : (c[2] < c[3] ? c[2] : c[3])
-        # The strip is saturated at full brightness; the dialog and the track are grey.
-        if (max >= 200 && max - min >= 160) { if (first == "") first = x; last = x }
-      }
-      END {
-        if (first == "") exit 1
-        ordered = 1; previous = -360
-        for (k = 0; k < 12; k++) {
-          # Mean of five columns: the platform may merge two columns of a bitmap into one.
-          centre = int(first + (k + 0.5) * (last - first + 1) / 12); r = g = b = 0
-          for (x = centre - 2; x <= centre + 2; x++) { r += R[x]; g += G[x]; b += B[x] }
-          h = hue(r, g, b)
-          if (k == 0 && h > 300) h -= 360  # red may lean to either side of 0
-          if (h <= previous) ordered = 0
-          previous = h
-        }
-        width = right - left
-        printf "%d %d %d %d\n", int((first - left) * 1000 / width + 0.5), int((last + 1 - left) * 1000 / width + 0.5), ordered, width
-      }'
+  # Along the row through the strip's middle.
+  "$QUILLO_PIXELS" strip "$2" $(((top + bottom) / 2)) "$left" "$right"
 }
 
 # strip_painted DIALOG: a screenshot shows the dialog's strip where the last one did,
@@ -221,7 +194,7 @@ dialog_strip() {
   else
     fail "$1: no track rectangle, or no lit strip on the screenshot"
   fi
-  probe command "$dialog" 1012
+  probe command "$dialog" "$ID_CANCEL"
   expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout')"
 }
 
@@ -294,8 +267,8 @@ trap e2e_finish EXIT
 trap 'exit 130' INT TERM
 
 # Drives a configuration dialog that the run NAME (the probe's `run`) opens: checks its
-# owner, optionally moves slider 1025, presses a button (1 OK, 1012 Cancel) and checks
-# that the run ends with exit code 1.
+# owner, optionally moves the MainColour slider, presses a button ($ID_OK or $ID_CANCEL)
+# and checks that the run ends with exit code 1.
 #   dialog_row NAME WHAT EXPECTED_OWNER BUTTON [COLOUR_POSITION]
 dialog_row() {
   local name=$1 what=$2 owner=$3 button=$4 position=${5:-} line dialog
@@ -306,7 +279,8 @@ dialog_row() {
   fi
   dialog=$(field "$line" hwnd)
   expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)" || screen_windows
-  [ -n "$position" ] && expect_eq "$what: slider 1025 moved" "pos=$position" "$(probe setpos "$dialog" 1025 "$position")"
+  [ -n "$position" ] && expect_eq "$what: the MainColour slider moved" "pos=$position" \
+    "$(probe setpos "$dialog" "$ID_MAIN_COLOUR" "$position")"
   probe command "$dialog" "$button"
   expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout')"
   check "$what: the dialog is gone" probe gone --timeout "$E2E_WAIT_MS" "$dialog"

@@ -73,7 +73,7 @@ fi
 start_host host 40 40 64 48
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
 start config probe run --timeout "$E2E_RUN_MS" "$INSTALLED_WIN" "Quillomarent.scr /c:$host"
-dialog_row config "the installed saver's /c:$host" "$host" 1012
+dialog_row config "the installed saver's /c:$host" "$host" "$ID_CANCEL"
 probe close "$host" >/dev/null
 expect_eq "the host window closes" 0 "$(wait_exit host)"
 

@@ -59,7 +59,7 @@ expect_eq "the preview's title" "Preview" "$(field "$preview_line" title)"
 expect_eq "its parent is the host window" "$host" "$(field "$preview_line" parent)"
 expect_eq "it fills the host's client area" "$host_x,$host_y,$((host_x + host_w)),$((host_y + host_h))" "$(field "$preview_line" rect)"
 style=$(field "$preview_line" style)
-check "a visible child (style $style)" test $((style & 0x50000000)) -eq $((0x50000000))
+check "the preview's style $STYLE_PREVIEW (style $style)" test $((style & STYLE_PREVIEW)) -eq $((STYLE_PREVIEW))
 
 # --- Frames.
 if colour=$(wait_colour "$E2E_TMP/a.png" magenta); then
@@ -101,8 +101,8 @@ dialog_line=$(window '#32770' "Quillomarent Screen Saver")
 if [ -n "$dialog_line" ]; then
   dialog=$(field "$dialog_line" hwnd)
   expect_eq "/c:HANDLE: the dialog's owner is the host" "$host" "$(field "$dialog_line" owner)"
-  expect_eq "the colour slider moves to green" "pos=85" "$(probe setpos "$dialog" 1025 85)"
-  probe command "$dialog" 1
+  expect_eq "the colour slider moves to green" "pos=85" "$(probe setpos "$dialog" "$ID_MAIN_COLOUR" 85)"
+  probe command "$dialog" "$ID_OK"
   expect_eq "OK ends the dialog with exit code" 1 "$(wait_exit dialog)"
   expect_eq "MainColour in the store" "0x55" "$(reg_value "$SETTINGS_KEY" MainColour)"
   if colour=$(wait_colour "$E2E_TMP/c.png" green); then

@@ -19,6 +19,9 @@
 //   channel HWND ID                             the track of trackbar ID (TBM_GETCHANNELRECT)
 //                                               in screen pixels: "channel=L,T,R,B"
 //   desktop                                     the desktop window
+//   ids                                         the saver's control ids and window styles
+//                                               (resources/resource_ids.h), one NAME=VALUE
+//                                               a line, for the scripts
 //   lastinput                                   the tick of the last input the platform
 //                                               queued for any window (GetLastInputInfo):
 //                                               once it changes, input sent before has
@@ -30,6 +33,8 @@
 // Exit 2 for a usage error.
 #include <windows.h>
 #include <commctrl.h>
+
+#include "resources/resource_ids.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -202,10 +207,32 @@ int ChannelRect(HWND dialog, int id) {
   return 0;
 }
 
+int PrintIds() {
+  const struct {
+    const char* Name;
+    unsigned long Value;
+  } ids[] = {
+      {"ID_OK", QUILLO_OK_BUTTON},
+      {"ID_CANCEL", QUILLO_CANCEL_BUTTON},
+      {"ID_MAIN_COLOUR", QUILLO_MAIN_COLOUR_SLIDER},
+      {"ID_COVERAGE", QUILLO_COVERAGE_SLIDER},
+      {"ID_CHANGE_RATE", QUILLO_CHANGE_RATE_SLIDER},
+      {"ID_SPAWN_POINTS", QUILLO_SPAWN_POINTS_SLIDER},
+      {"STYLE_STRIP", QUILLO_STRIP_STYLE},
+      {"STYLE_SAVER", QUILLO_SAVER_STYLE},
+      {"EXSTYLE_SAVER", QUILLO_SAVER_EXSTYLE},
+      {"STYLE_PREVIEW", QUILLO_PREVIEW_STYLE},
+  };
+  // Styles as the window lines print them, ids in decimal as the commands take them.
+  for (const auto& id : ids)
+    printf(strncmp(id.Name, "ID_", 3) == 0 ? "%s=%lu\n" : "%s=0x%08lx\n", id.Name, id.Value);
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|channel|"
-          "desktop|lastinput|load ...\n");
+          "desktop|ids|lastinput|load ...\n");
   return UsageError;
 }
 
@@ -236,6 +263,7 @@ int main(int argc, char** argv) {
   if (verb == "channel" && left == 2) return ChannelRect(HandleFromText(rest[0]), atoi(rest[1]));
   if (verb == "desktop" && left == 0) return Describe(GetDesktopWindow()), 0;
   if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
+  if (verb == "ids" && left == 0) return PrintIds();
   if (verb == "lastinput" && left == 0) {
     LASTINPUTINFO input = {sizeof input, 0};
     if (!GetLastInputInfo(&input)) return 1;

@@ -36,18 +36,18 @@ fi
 expect_eq "\"$app\"/s: the run is over" "" "$(windows WindowsScreenSaverClass "Screen Saver")"
 
 run quoted_c "\"$app\" /c"
-dialog_row quoted_c "\"$app\" /c" "$front" 1012
+dialog_row quoted_c "\"$app\" /c" "$front" "$ID_CANCEL"
 run bare_c "Quillomarent.scr /c"
-dialog_row bare_c "Quillomarent.scr /c" "$front" 1012
+dialog_row bare_c "Quillomarent.scr /c" "$front" "$ID_CANCEL"
 # Blanks and control bytes after the name are skipped, whatever they are.
 run bare_tabs_c $'Quillomarent.scr\t \t/c'
-dialog_row bare_tabs_c "Quillomarent.scr, tab, space, tab, /c" "$front" 1012
+dialog_row bare_tabs_c "Quillomarent.scr, tab, space, tab, /c" "$front" "$ID_CANCEL"
 # Unquoted, the name ends at the space inside the path: the tail begins with "e2e\...".
 run bare_space "$app /s"
 expect_eq "$app /s (unquoted)" "exit -1" "$(wait_line bare_space '^exit\|^timeout')"
 # A quote never closed: all of it is the name, the tail is empty.
 run unclosed "\"$app /s"
-dialog_row unclosed "\"$app /s (no closing quote)" 0 1012
+dialog_row unclosed "\"$app /s (no closing quote)" 0 "$ID_CANCEL"
 
 probe close "$front"
 expect_eq "the host closes" 0 "$(wait_exit front)"

@@ -14,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 scr="$bin/Quillomarent.scr" probe_exe="$bin/quillo-e2e-probe.exe" host_exe="$bin/quillo-e2e-host.exe"
 xgrab="$bin/../tests/windows/e2e/quillo-e2e-xgrab"
+export QUILLO_PIXELS="$bin/../tests/windows/e2e/quillo-pixels"
 for file in "$scr" "$probe_exe" "$host_exe"; do
   [ -f "$file" ] || { echo "run_saver: $file is missing; build the windows preset first" >&2; exit 1; }
 done
@@ -94,7 +95,7 @@ case $mode in
     }
     wait_for shot_is_still
     rm -f "$picture.next.png"
-    probe command "$dialog" 1012
+    probe command "$dialog" "$(probe ids | sed -n 's/^ID_CANCEL=//p')"
     wait "$pid"
     echo "the dialog opened on a private Xvfb and ended with exit code $? on Cancel"
     ;;
