@@ -13,13 +13,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/frame_heap.h"
+#include "common/offscreen.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "tools/frame_heap.h"
-#include "tools/offscreen.h"
 
 namespace {
 

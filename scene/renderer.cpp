@@ -5,6 +5,10 @@
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
+#ifdef _WIN32
+GlFunctionTable GlFunctions = {};
+#endif
+
 namespace {
 
 // Fixed object numbers, one set per context; never generated, never deleted.

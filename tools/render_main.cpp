@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "common/flags.h"
+#include "common/frame_heap.h"
+#include "common/offscreen.h"
+#include "common/png_file.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "tools/flags.h"
-#include "tools/frame_heap.h"
-#include "tools/offscreen.h"
-#include "tools/png_file.h"
 
 namespace {
 const char Usage[] =

@@ -8,11 +8,11 @@
 #include <io.h>
 #endif
 
+#include "common/flags.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "tools/flags.h"
 
 namespace {
 const char Usage[] =

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "bench/windows/timing.h"
-#include "host/platform.h"
-#include "host/saver_window.h"
-#include "scene/gl_loader.h"
+#include "host/win32/platform.h"
+#include "host/win32/registry_store.h"
+#include "host/win32/saver_window.h"
+#include "host/win32/system_gl.h"
 #include "scene/colour.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "settings/store.h"
 
 namespace {
 constexpr DWORD WarmUpMs = 1000, MeasureMs = 4000;

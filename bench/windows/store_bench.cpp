@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "bench/windows/timing.h"
+#include "host/win32/registry_store.h"
 #include "settings/settings.h"
-#include "settings/store.h"
 
 int main() {
   const char* key = "Software\\Vantorix\\Quillomarent";

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/flags.h"
+#include "common/flags.h"
 
 enum class HackTarget {
   OwnWindow,  // --window (the default): a window of its own

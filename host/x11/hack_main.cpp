@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/frame_heap.h"
 #include "host/x11/fps_overlay.h"
 #include "host/x11/hack_flags.h"
 #include "host/x11/hack_window.h"
@@ -14,7 +15,6 @@
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "tools/frame_heap.h"
 
 namespace {
 struct HackModule {

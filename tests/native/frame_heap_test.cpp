@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/frame_heap.h"
+#include "common/frame_heap.h"
 
 namespace {
 

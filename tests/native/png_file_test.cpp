@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/png_file.h"
+#include "common/png_file.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/offscreen.h"
 #include "scene/colour.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/scene_data.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "tools/offscreen.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/win32/config_dialog.h"
 #include "resources/resource_ids.h"
 #include "scene/simulation.h"
-#include "settings/config_dialog.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "scene/gl_loader.h"
+#include "host/win32/system_gl.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/password.h"
 #include "host/password_rules.h"
-#include "host/platform.h"
+#include "host/win32/password.h"
+#include "host/win32/platform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "host/password.h"
-#include "host/platform.h"
+#include "host/win32/password.h"
+#include "host/win32/platform.h"
 #include "support/registry_fixture.h"
 #include "support/saver_run.h"
 

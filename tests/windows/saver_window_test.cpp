@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "host/password.h"
-#include "host/platform.h"
+#include "host/win32/password.h"
+#include "host/win32/platform.h"
 #include "support/saver_run.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #define QUILLO_GL_LOADER_ITSELF  // the names stay the platform's here
-#include "scene/gl_loader.h"
-#include "host/platform.h"
-#include "host/saver_window.h"
-#include "scene/scene_window.h"
+#include "host/win32/saver_window.h"
+#include "host/win32/scene_window.h"
+#include "host/win32/system_gl.h"
+#include "host/win32/system_library.h"
 #include "scene/simulation.h"
 #include "support/registry_fixture.h"
 
@@ -125,9 +125,9 @@ namespace {
 // OpenGL is loaded at run time: its WGL entries in the loader's table become the stand-ins.
 void RecordWglCalls() {
   ASSERT_TRUE(LoadGlFunctions());
-  GlFunctions.wglCreateContext = RecordCreateContext;
-  GlFunctions.wglMakeCurrent = RecordMakeCurrent;
-  GlFunctions.wglDeleteContext = RecordDeleteContext;
+  WglFunctions.wglCreateContext = RecordCreateContext;
+  WglFunctions.wglMakeCurrent = RecordMakeCurrent;
+  WglFunctions.wglDeleteContext = RecordDeleteContext;
 }
 
 HGLRC CurrentContext() { return Real<decltype(&wglGetCurrentContext)>("opengl32.dll", "wglGetCurrentContext")(); }
@@ -255,7 +255,7 @@ TEST_F(SceneWindowLife, EachSetUpFailureShowsOneErrorBoxAndEndsTheLoop) {
     EXPECT_EQ(TakeQuit(), 0) << "the loop ends with 0";
     EXPECT_EQ(CurrentContext(), nullptr);
     if (*c.FailStep == '\0') {
-      EXPECT_EQ(GlFunctions.wglDeleteContext, nullptr) << "the table is left empty";
+      EXPECT_EQ(WglFunctions.wglDeleteContext, nullptr) << "the table is left empty";
       EXPECT_EQ(GlFunctions.gluSphere, nullptr) << "the table is left empty";
     }
     const int32_t frames = FrameCounter;

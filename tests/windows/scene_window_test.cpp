@@ -7,8 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "host/win32/scene_window.h"
 #include "scene/random.h"
-#include "scene/scene_window.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/win32/registry_store.h"
 #include "scene/colour.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
-#include "settings/store.h"
 #include "support/child_process.h"
 #include "support/registry_fixture.h"
 

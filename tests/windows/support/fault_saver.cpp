@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "host/password.h"
-#include "host/saver_window.h"
-#include "host/startup.h"
+#include "host/win32/password.h"
+#include "host/win32/saver_window.h"
+#include "host/win32/startup.h"
 #include "scene/colour.h"
 
 int RunSaver(HWND) {

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "host/saver_window.h"
-#include "scene/scene_window.h"
+#include "host/win32/saver_window.h"
+#include "host/win32/scene_window.h"
 #include "message_log.h"
 
 namespace {

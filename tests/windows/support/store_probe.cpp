@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "host/win32/registry_store.h"
 #include "settings/settings.h"
-#include "settings/store.h"
 
 int main() {
   LoadSettings();

@@ -1,10 +1,6 @@
-// What every mode may read about the process: set once by HostMain, before any mode;
-// and the one way the program loads a component of the platform.
+// The one way the program loads a component of the platform.
 #pragma once
 #include <windows.h>
-
-extern HINSTANCE InstanceHandle;  // the executable's instance
-extern bool IsWin9x;              // GetVersionExA reports the Windows 95/98/Me family
 
 // `file` from the system folder (GetSystemDirectoryA) by its full path, never by bare
 // name, its own imports resolved from that folder too; null when the folder cannot be

@@ -1,12 +1,12 @@
-#include "host/saver_window.h"
+#include "host/win32/saver_window.h"
 
 #include <imm.h>
 
 #include "host/cursor_rule.h"
-#include "host/password.h"
-#include "host/platform.h"
+#include "host/win32/password.h"
+#include "host/win32/platform.h"
+#include "host/win32/scene_window.h"
 #include "resources/resource_ids.h"
-#include "scene/scene_window.h"
 
 bool PreviewMode = false;
 POINT LastCursorPos = {0, 0};

@@ -1,4 +1,4 @@
-#include "tools/frame_heap.h"
+#include "common/frame_heap.h"
 
 // A C library header first: it defines __GLIBC__, without which the tuning below
 // would silently compile to nothing.

@@ -1,12 +1,12 @@
-#include "settings/config_dialog.h"
+#include "host/win32/config_dialog.h"
 
 #include <commctrl.h>
 
+#include "host/win32/registry_store.h"
 #include "resources/resource_ids.h"
 #include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
-#include "settings/store.h"
 
 namespace {
 constexpr int CancelButton = QUILLO_CANCEL_BUTTON;

@@ -1,13 +1,13 @@
-#include "scene/scene_window.h"
+#include "host/win32/scene_window.h"
 
 #include <ctime>
 
-#include "host/saver_window.h"
-#include "scene/gl_loader.h"
+#include "host/win32/registry_store.h"
+#include "host/win32/saver_window.h"
+#include "host/win32/system_gl.h"
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/simulation.h"
-#include "settings/store.h"
 
 namespace {
 struct SceneWindowModule {

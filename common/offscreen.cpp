@@ -1,4 +1,4 @@
-#include "tools/offscreen.h"
+#include "common/offscreen.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,9 +1,6 @@
-#include "host/platform.h"
+#include "host/win32/system_library.h"
 
-#include "host/password_rules.h"
-
-HINSTANCE InstanceHandle = nullptr;
-bool IsWin9x = false;
+#include "host/path_join.h"
 
 // By full path: a file of that name beside the program or in the current folder would
 // otherwise answer for the platform's component. LOAD_WITH_ALTERED_SEARCH_PATH (known

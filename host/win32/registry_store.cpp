@@ -1,4 +1,4 @@
-#include "settings/store.h"
+#include "host/win32/registry_store.h"
 
 #include <windows.h>
 

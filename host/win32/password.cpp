@@ -1,9 +1,10 @@
-#include "host/password.h"
+#include "host/win32/password.h"
 
 #include <cstdint>
 
 #include "host/password_rules.h"
-#include "host/platform.h"
+#include "host/win32/platform.h"
+#include "host/win32/system_library.h"
 
 bool CloseAllowed = false;
 bool InVerify = false;

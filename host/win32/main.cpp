@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "host/command_line.h"
-#include "host/startup.h"
+#include "host/win32/startup.h"
 #include "scene/colour.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/png_file.h"
+#include "common/png_file.h"
 
 #include <png.h>
 #include <sys/stat.h>

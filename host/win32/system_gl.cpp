@@ -1,9 +1,9 @@
 #define QUILLO_GL_LOADER_ITSELF
-#include "scene/gl_loader.h"
+#include "host/win32/system_gl.h"
 
-#include "host/platform.h"
+#include "host/win32/system_library.h"
 
-GlFunctionTable GlFunctions = {};
+WglFunctionTable WglFunctions = {};
 
 namespace {
 
@@ -23,6 +23,7 @@ bool Resolve(HMODULE module, const char* name, Entry& entry) {
 
 void Release() {
   GlFunctions = {};
+  WglFunctions = {};
   // glu32 first: it holds on to opengl32.
   if (Loader.Glu != nullptr) FreeLibrary(Loader.Glu);
   if (Loader.OpenGl != nullptr) FreeLibrary(Loader.OpenGl);
@@ -40,10 +41,13 @@ bool LoadGlFunctions() {
   bool found = Loader.Glu != nullptr;
 #define QUILLO_GL_FROM_OPENGL32(name) found = found && Resolve(Loader.OpenGl, #name, GlFunctions.name);
 #define QUILLO_GL_FROM_GLU32(name) found = found && Resolve(Loader.Glu, #name, GlFunctions.name);
-  QUILLO_OPENGL32_FUNCTIONS(QUILLO_GL_FROM_OPENGL32)
-  QUILLO_GLU32_FUNCTIONS(QUILLO_GL_FROM_GLU32)
+#define QUILLO_WGL_FROM_OPENGL32(name) found = found && Resolve(Loader.OpenGl, #name, WglFunctions.name);
+  QUILLO_SCENE_GL_FUNCTIONS(QUILLO_GL_FROM_OPENGL32)
+  QUILLO_WGL_FUNCTIONS(QUILLO_WGL_FROM_OPENGL32)
+  QUILLO_SCENE_GLU_FUNCTIONS(QUILLO_GL_FROM_GLU32)
 #undef QUILLO_GL_FROM_OPENGL32
 #undef QUILLO_GL_FROM_GLU32
+#undef QUILLO_WGL_FROM_OPENGL32
   if (!found) Release();
   return found;
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "host/platform.h"
+#include "host/win32/platform.h"
 
 // Records the instance and platform, then runs the mode `tail` names under the fault
 // guard. Results: the mode's (0 saver and password change, 1 dialog), -1 for no mode,

@@ -1,12 +1,12 @@
-#include "host/startup.h"
+#include "host/win32/startup.h"
 
 #include <cstdint>
 
 #include "host/command_line.h"
-#include "host/password.h"
-#include "host/saver_window.h"
+#include "host/win32/config_dialog.h"
+#include "host/win32/password.h"
+#include "host/win32/saver_window.h"
 #include "resources/resource_ids.h"
-#include "settings/config_dialog.h"
 
 namespace {
 struct StartupModule {
