@@ -33,7 +33,8 @@ done
 
 for key in Escape q close; do
   hack "own$key" --window
-  own=$(xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
+  # --sync waits for the window to be mapped, with no end of its own.
+  own=$(timeout "$E2E_WAIT" xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
   if [ -z "$own" ]; then
     fail "--window: no window titled Quillomarent"
     continue
@@ -44,7 +45,7 @@ for key in Escape q close; do
   if [ "$key" == close ]; then
     "$QUILLO_WINDOW" --close "$own"
   else
-    xdotool windowfocus --sync "$own" key "$key"
+    timeout "$E2E_WAIT" xdotool windowfocus --sync "$own" key "$key"
   fi
   expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key")"
 done
