@@ -66,6 +66,13 @@ deadline() {
   now_ms
   REPLY=$((REPLY + $1 * 1000))
 }
+# took START: the milliseconds since START (a now_ms value), for the record: how long an
+# event took under this machine's load is shown, never judged.
+took() {
+  local start=$1
+  now_ms
+  echo $((REPLY - start))
+}
 # passed END: whether the time END has come.
 passed() {
   local end=$1

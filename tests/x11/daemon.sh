@@ -89,9 +89,11 @@ for screen in "0 640 480" "1 480 360"; do
 done
 [ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen0.png" "$QUILLO_PICTURE"
 
+now_ms
+deactivated=$REPLY
 xscreensaver-command -deactivate >/dev/null 2>&1
 wait_for hacks_running 0
-expect_eq "hack processes once -deactivate has ended them" "" "$(hack_pids)"
+expect_eq "hack processes once -deactivate has ended them ($(took "$deactivated") ms)" "" "$(hack_pids)"
 
 tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1

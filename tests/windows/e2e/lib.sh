@@ -134,7 +134,11 @@ start_full_screen() {
 # ends_by NAME WHAT: the run NAME ended with exit code 0 after WHAT, and its window
 # ($saver) is gone.
 ends_by() {
-  expect_eq "$2 ends the saver with exit code" 0 "$(wait_exit "$1")"
+  local start code
+  now_ms
+  start=$REPLY
+  code=$(wait_exit "$1")
+  expect_eq "$2 ends the saver ($(took "$start") ms) with exit code" 0 "$code"
   check "$2: the saver window is gone" probe gone --timeout "$E2E_WAIT_MS" "$(field "$saver" hwnd)"
 }
 # key_ends_saver NAME WHAT KEY: once the saver has the X input focus, KEY ends it (ends_by).
@@ -175,7 +179,9 @@ strip_painted() {
 # lies to FILE (strip_extent's "FIRST LAST ORDERED TRACK"), checks that its hues run in
 # order, and closes it with Cancel.
 dialog_strip() {
-  local line dialog extent
+  local line dialog extent started
+  now_ms
+  started=$REPLY
   start strip_dialog probe run --timeout "$E2E_RUN_MS" "$SCR_WIN" "Quillomarent.scr /c"
   line=$(window '#32770' "Quillomarent Screen Saver")
   if [ -z "$line" ]; then
@@ -183,6 +189,7 @@ dialog_strip() {
     return
   fi
   dialog=$(field "$line" hwnd)
+  pass "$1: the dialog shows ($(took "$started") ms after the start)"
   # Painted: two screenshots in a row show the same strip.
   STRIP_SEEN=""
   wait_for strip_painted "$dialog"
