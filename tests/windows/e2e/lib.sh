@@ -94,6 +94,17 @@ input_mark() { INPUT_MARK=$(probe lastinput); }
 input_moved() { [ "$(probe lastinput)" != "$INPUT_MARK" ]; }
 input_arrived() { wait_for input_moved; }
 
+# window_gone WHAT HWND: the window no longer exists (once it has gone); a failure says
+# what the probe saw, and what is on the screen.
+window_gone() {
+  local seen status
+  seen=$(probe gone --timeout "$E2E_WAIT_MS" "$2")
+  status=$?
+  if [ "$status" -eq 0 ]; then pass "$1"; return; fi
+  fail "$1 (the probe's status $status: ${seen:-no output}); on the screen:"
+  screen_windows
+}
+
 # Screenshots of the whole X screen, and their pixels.
 shot() { xwd -root -silent | convert xwd:- "$1"; }
 
@@ -139,7 +150,7 @@ ends_by() {
   start=$REPLY
   code=$(wait_exit "$1")
   expect_eq "$2 ends the saver ($(took "$start") ms) with exit code" 0 "$code"
-  check "$2: the saver window is gone" probe gone --timeout "$E2E_WAIT_MS" "$(field "$saver" hwnd)"
+  window_gone "$2: the saver window is gone" "$(field "$saver" hwnd)"
 }
 # key_ends_saver NAME WHAT KEY: once the saver has the X input focus, KEY ends it (ends_by).
 key_ends_saver() {
@@ -290,5 +301,5 @@ dialog_row() {
     "$(probe setpos "$dialog" "$ID_MAIN_COLOUR" "$position")"
   probe command "$dialog" "$button"
   expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout')"
-  check "$what: the dialog is gone" probe gone --timeout "$E2E_WAIT_MS" "$dialog"
+  window_gone "$what: the dialog is gone" "$dialog"
 }

@@ -8,7 +8,8 @@
 //                                               and title ("*" matches any); one line each;
 //                                               exit 1 when none appeared in time
 //   children HWND                               the child windows, one line each
-//   gone [--timeout MS] HWND                    exit 0 once the window no longer exists
+//   gone [--timeout MS] HWND                    exit 0 once the window no longer exists;
+//                                               else "still there after N ms" and its line
 //   foreground                                  the foreground window
 //   screen                                      the screen size: "W H"
 //   command HWND ID                             post WM_COMMAND for control ID (a click)
@@ -160,7 +161,12 @@ int Find(const Options& options, const char* className, const char* title) {
 int Gone(const Options& options, HWND window) {
   const DWORD start = GetTickCount();
   while (IsWindow(window)) {
-    if (GetTickCount() - start >= options.TimeoutMs) return 1;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= options.TimeoutMs) {
+      printf("still there after %lu ms: ", static_cast<unsigned long>(waited));
+      Describe(window);
+      return 1;
+    }
     Sleep(PollMs);
   }
   return 0;
