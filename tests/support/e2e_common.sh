@@ -87,7 +87,8 @@ start() {
   ( "$@" >"$E2E_TMP/$name.out" 2>>"$E2E_LOG" </dev/null &
     echo $! >"$E2E_TMP/$name.pid"
     wait $!
-    echo $? >"$E2E_TMP/$name.rc" ) &
+    # Whole or not at all: a reader that sees the file sees the code.
+    echo $? >"$E2E_TMP/$name.rc.part" && mv "$E2E_TMP/$name.rc.part" "$E2E_TMP/$name.rc" ) &
   E2E_NAMES+=("$name")
 }
 running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
