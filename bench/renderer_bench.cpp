@@ -1,8 +1,8 @@
-// Per-frame cost of the scene. DrawFrame is timed to the finished picture (glFinish,
-// where the window would swap), offscreen in Mesa's software rasteriser, with the
-// default settings (Coverage 24) and SpawnPoints 15 (the default, 14 bolts drawn) or
-// 33 (the dialog's largest, 32 bolts); the clear-only frame in the same
-// context is the floor that no scene can go under. Frames count the page faults they
+// Per-frame cost of the scene. A frame (DrawSceneFrame) is timed to the finished
+// picture (glFinish, where the window would swap), offscreen in Mesa's software
+// rasteriser, with the default settings (Coverage 24) and SpawnPoints 15 (the default,
+// 14 bolts drawn) or 33 (the dialog's largest, 32 bolts); the clear-only frame in the
+// same context is the floor that no scene can go under. Frames count the page faults they
 // take. The heap is tuned at start-up as in every native program with a frame loop;
 // `renderer_bench --system-heap` runs without the tuning, to show what it saves.
 #include <benchmark/benchmark.h>
@@ -15,9 +15,7 @@
 
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
@@ -26,9 +24,9 @@ namespace {
 constexpr int Width = 1920, Height = 1080;
 
 void StartProcess() {
-  SeedRandom(1);
-  InitPeriodFactors();
-  UseDefaultSettings();
+  SeedScene(1);
+  StartSceneProcess();
+  ApplySceneSettings(DefaultSettings);
   FrameCounter = 0;
 }
 
@@ -44,23 +42,20 @@ bool StartScene(benchmark::State& state) {
       return false;
     }
     StartProcess();
-    SetProjection(Width, Height);
-    InitGlState();
-    InitScene();
+    SetUpScene(Width, Height);
     made = true;
   }
   StartProcess();
-  InitSceneState();
+  SetUpSceneState();
   return true;
 }
 
 void BM_AdvanceScene(benchmark::State& state) {
   StartProcess();
-  InitSceneState();
+  SetUpSceneState();
   for (auto _ : state) {
-    AdvanceScene();
-    AdvanceFrameCounter();
-    AdvanceFrameCounter();
+    AdvanceSceneFrame();
+    SceneFramePresented();
     benchmark::DoNotOptimize(SceneState.CycledColour[0]);
   }
 }
@@ -77,9 +72,9 @@ void BM_DrawFrame1920x1080(benchmark::State& state) {
   Settings.SpawnPoints = int32_t(state.range(0));
   const long faultsBefore = PageFaults();
   for (auto _ : state) {
-    DrawFrame();
+    DrawSceneFrame();
     FinishOffscreen();
-    AdvanceFrameCounter();
+    SceneFramePresented();
   }
   state.counters["faults"] = benchmark::Counter(double(PageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }

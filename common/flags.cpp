@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/colour.h"
 #include "settings/settings.h"
 
 bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out) {
@@ -47,11 +46,7 @@ bool ParseSettingFlag(const char* flag, const char* value, SettingFlags* flags, 
   return true;
 }
 
-void ApplySettingFlags(const SettingFlags& flags) {
-  UseDefaultSettings();
-  Settings.MainColour = int32_t(flags.MainColour);
-  SetBaseColour(Settings.MainColour);
-  Settings.Coverage = float(flags.Coverage);
-  Settings.ChangeRate = float(flags.ChangeRate);
-  Settings.SpawnPoints = int32_t(flags.SpawnPoints);
+SettingsRecord SettingsFromFlags(const SettingFlags& flags) {
+  return SettingsRecord{int32_t(flags.MainColour), float(flags.Coverage), float(flags.ChangeRate),
+                        int32_t(flags.SpawnPoints)};
 }

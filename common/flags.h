@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/settings.h"
+
 // Decimal integer from lo to hi (inclusive), optional leading '-'.
 bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out);
 // Decimal number (strtod syntax) that is finite in single precision, no trailing
@@ -20,6 +22,6 @@ SettingFlags DefaultSettingFlags();
 // Whether `flag` is one of --main-colour, --coverage, --change-rate, --spawn-points;
 // if it is, *ok tells whether `value` (null when missing) parsed into *flags.
 bool ParseSettingFlag(const char* flag, const char* value, SettingFlags* flags, bool* ok);
-// The settings a load without a key leaves, then the flags' values in their place, with
-// BaseColour recomputed. Values the scene cannot take are bounded where it draws them.
-void ApplySettingFlags(const SettingFlags& flags);
+// The settings record the flags give, in single precision where the record is.
+// Values the scene cannot take are bounded where it draws them.
+SettingsRecord SettingsFromFlags(const SettingFlags& flags);

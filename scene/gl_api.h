@@ -28,12 +28,14 @@
 #undef CALLBACK
 #endif
 
-// Every GL and GLU entry the scene uses, X(name) each, by the library that exports it.
+// Every GL and GLU entry the scene uses, X(name) each, by the library that exports it;
+// glScissor is the Windows host's, which draws a scene per monitor.
 #define QUILLO_SCENE_GL_FUNCTIONS(X)                                                              \
   X(glBegin) X(glBindTexture) X(glBlendFunc) X(glCallList) X(glClear) X(glClearColor)           \
   X(glClearDepth) X(glColor4f) X(glCullFace) X(glDepthFunc) X(glDisable) X(glDrawArrays)        \
   X(glEnable) X(glEnableClientState) X(glEnd) X(glEndList) X(glHint) X(glLoadIdentity)          \
   X(glMatrixMode) X(glNewList) X(glPopMatrix) X(glPushMatrix) X(glRotatef) X(glScalef)          \
+  X(glScissor)                                                                                  \
   X(glShadeModel) X(glTexCoord2f) X(glTexCoordPointer) X(glTexParameteri) X(glTranslatef)       \
   X(glVertex3d) X(glVertex3f) X(glVertexPointer) X(glViewport)
 #define QUILLO_SCENE_GLU_FUNCTIONS(X) X(gluBuild2DMipmaps) X(gluNewQuadric) X(gluPerspective) X(gluSphere)
@@ -77,6 +79,7 @@ extern GlFunctionTable GlFunctions;
 #define glPushMatrix GlFunctions.glPushMatrix
 #define glRotatef GlFunctions.glRotatef
 #define glScalef GlFunctions.glScalef
+#define glScissor GlFunctions.glScissor
 #define glShadeModel GlFunctions.glShadeModel
 #define glTexCoord2f GlFunctions.glTexCoord2f
 #define glTexCoordPointer GlFunctions.glTexCoordPointer

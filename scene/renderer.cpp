@@ -127,7 +127,7 @@ void InitGlState() {
 }
 
 void InitScene() {
-  LoadGlowTexture();  // left bound; texturing stays off until DrawFrame wants it
+  LoadGlowTexture();  // left bound; texturing stays off until DrawScene wants it
 
   // Additive from here on: every primitive adds its colour weighted by its alpha.
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -164,8 +164,7 @@ void InitScene() {
   glEndList();
 }
 
-void DrawFrame() {
-  AdvanceScene();
+void DrawScene() {
   // The one place where stored settings meet the scene: bounded here, used as given
   // below, so no stored value can index past the tables or the bolts, or stall a loop.
   const int32_t spawnPoints = SceneSpawnPoints(Settings.SpawnPoints);
@@ -175,7 +174,6 @@ void DrawFrame() {
   for (int i = 1; i < spawnPoints; ++i) DrawBolt(i, coverage);  // bolt 0 is never drawn
 
   glEnable(GL_DEPTH_TEST);
-  AdvanceFrameCounter();
   glEnable(GL_BLEND);
   glEnable(GL_CULL_FACE);
   glColor4f(0.85f, 0.1f, 0.75f, 0.05f);

@@ -15,8 +15,8 @@ void InitGlState();
 // InitSceneState, the client arrays pointed at the cap patch, lists 1 and 2. Once per
 // context, after SetProjection and InitGlState; the quadrics are made once per process.
 void InitScene();
-// AdvanceScene, then the backdrop, bolts 1 .. SpawnPoints-1 with fork, cap and shell
-// patch, FrameCounter + 1, and the shell. Reads Settings only through SceneCoverage and
-// SceneSpawnPoints, so no stored value can index past the tables or the 50 bolts or
+// The current state, nothing advanced: the backdrop, bolts 1 .. SpawnPoints-1 with
+// fork, cap and shell patch, and the shell. Reads Settings only through SceneCoverage
+// and SceneSpawnPoints, so no stored value can index past the tables or the 50 bolts or
 // stall the patch loop. Leaves depth test on, texturing and culling off, blending on.
-void DrawFrame();
+void DrawScene();

@@ -38,7 +38,8 @@ struct SceneStateRecord {
 
 // All zero at process start; one instance per process.
 extern SceneStateRecord SceneState;
-// Advanced by 1 in DrawFrame and by 1 after each buffer swap; read only by CycleColour.
+// Advanced by 1 after each frame is drawn and by 1 after it is shown (the scene
+// session's DrawSceneFrame and SceneFramePresented); read only by CycleColour.
 extern int32_t FrameCounter;
 // FrameCounter + 1, wrapping from 2^31 - 1 to -2^31 (weeks of frames) instead of
 // overflowing.

@@ -1,13 +1,8 @@
 #include "settings/settings.h"
 
-#include "scene/colour.h"
-
 SettingsRecord Settings = {0, 20.0f, 5.0f, 0};
 
-void UseDefaultSettings() {
-  Settings = SettingsRecord{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
-  SetBaseColour(DefaultMainColour);
-}
+void UseDefaultSettings() { Settings = DefaultSettings; }
 
 float SceneCoverage(float coverage) {
   if (!(coverage > 0.0f)) return 0.0f;  // NaN fails this test too

@@ -17,9 +17,10 @@ constexpr int32_t DefaultMainColour = 215;
 constexpr float DefaultCoverage = 24.0f;
 constexpr float DefaultChangeRate = 5.0f;
 constexpr int32_t DefaultSpawnPoints = 15;
+constexpr SettingsRecord DefaultSettings = {DefaultMainColour, DefaultCoverage, DefaultChangeRate,
+                                            DefaultSpawnPoints};
 
-// The settings a load that finds no key leaves: the four defaults, with BaseColour
-// recomputed from MainColour 215.
+// The settings a load that finds no key leaves: Settings = DefaultSettings.
 void UseDefaultSettings();
 
 // The patch loop needs a step of at least 1 degree and polar indices from 0: a

@@ -12,10 +12,8 @@
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
+#include "scene/scene_session.h"
+#include "settings/settings.h"
 
 namespace {
 const char Usage[] =
@@ -86,13 +84,16 @@ std::string SequencePath(const Options& o, int64_t frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
   KeepHeapAcrossFrames();
 
   Options o;
   if (int refused = ParseFlags(argc, argv, &o)) return refused;
 
-  ApplySettingFlags(o.Scene);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(o.Scene));
 
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
     return Failure(std::string("cannot make ") + o.OutDir + ": " + std::strerror(errno));
@@ -101,16 +102,14 @@ int main(int argc, char** argv) {
   const int width = int(o.Width), height = int(o.Height);
   if (!CreateOffscreen(width, height, &error)) return Failure(error);
 
-  if (o.Seeded) SeedRandom(uint32_t(o.Seed));
-  SetProjection(width, height);
-  InitGlState();
-  InitScene();
+  if (o.Seeded) SeedScene(uint32_t(o.Seed));
+  SetUpScene(width, height);
 
   const bool progress = o.Frames >= 600;
   const int64_t progressStep = o.Frames / 10;
   int status = 0;
   for (int64_t frame = 1; frame <= o.Frames && status == 0; ++frame) {
-    DrawFrame();
+    DrawSceneFrame();
     // Where the window swaps buffers, the picture is finished and may be written.
     EndOffscreenFrame();
     const bool inSequence = o.OutDir != nullptr && frame % o.Every == 0;
@@ -120,7 +119,7 @@ int main(int argc, char** argv) {
       if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) status = 1;
       if (status == 0 && last && !WritePng(o.Out, width, height, pixels, &error)) status = 1;
     }
-    AdvanceFrameCounter();
+    SceneFramePresented();
     if (progress && frame % progressStep == 0)
       std::fprintf(stderr, "quillomarent-render: frame %" PRId64 " of %" PRId64 "\n", frame, o.Frames);
   }

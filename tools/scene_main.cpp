@@ -9,8 +9,8 @@
 #endif
 
 #include "common/flags.h"
-#include "scene/colour.h"
 #include "scene/random.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
@@ -59,7 +59,7 @@ void PrintState() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
@@ -79,20 +79,19 @@ int main(int argc, char** argv) {
     ++i;
   }
 
-  // Settings as a load that finds no key leaves them.
-  UseDefaultSettings();
-  if (colourGiven) {
-    Settings.MainColour = int32_t(colour);
-    SetBaseColour(Settings.MainColour);
-  }
-  if (rateGiven) Settings.ChangeRate = float(rate);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  SettingsRecord settings = DefaultSettings;
+  if (colourGiven) settings.MainColour = int32_t(colour);
+  if (rateGiven) settings.ChangeRate = float(rate);
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(settings);
 
-  if (seeded) SeedRandom(uint32_t(seed));
-  InitSceneState();
+  if (seeded) SeedScene(uint32_t(seed));
+  SetUpSceneState();
   for (int64_t f = 0; f < frames; ++f) {
-    AdvanceScene();
-    AdvanceFrameCounter();  // the renderer's advance
-    AdvanceFrameCounter();  // and the one after the buffer swap
+    AdvanceSceneFrame();
+    SceneFramePresented();
   }
   PrintState();
   return 0;

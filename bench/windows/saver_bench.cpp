@@ -10,15 +10,16 @@
 #include "host/win32/platform.h"
 #include "host/win32/registry_store.h"
 #include "host/win32/saver_window.h"
+#include "host/win32/scene_window.h"
 #include "host/win32/system_gl.h"
-#include "scene/colour.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
 namespace {
 constexpr DWORD WarmUpMs = 1000, MeasureMs = 4000;
 
-DWORD WINAPI SaverThread(void*) { return DWORD(RunSaver(nullptr)); }
+DWORD WINAPI SaverThread(void*) { return DWORD(RunSaver(nullptr, SceneWindowProc)); }
 
 // Samples a frame counter over the measuring window; returns frames per second.
 template <class ReadFrames>
@@ -84,7 +85,7 @@ DWORD WINAPI EmptyThread(void*) {
 }  // namespace
 
 int main() {
-  InitPeriodFactors();
+  StartSceneProcess();
   InstanceHandle = GetModuleHandleA(nullptr);
   HDC screen = GetDC(nullptr);
   std::printf("screen %dx%d\n", GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));

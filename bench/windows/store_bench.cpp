@@ -1,5 +1,5 @@
 // Cost of one LoadSettings under Wine: the saver makes one per window message, so at
-// least one per frame.
+// least one per frame; and of the full-screen saver's one LoadPerMonitorSetting a frame.
 #include <windows.h>
 
 #include "bench/windows/timing.h"
@@ -13,6 +13,7 @@ int main() {
   Settings = SettingsRecord{215, 24, 5, 15};
   SaveSettings();
   Report("LoadSettings, key with four values", NanosecondsPerCall(LoadSettings, 2000));
+  Report("LoadPerMonitorSetting, no Monitors value", NanosecondsPerCall([] { LoadPerMonitorSetting(); }, 2000));
   Report("SaveSettings", NanosecondsPerCall(SaveSettings, 500));
   RegDeleteTreeA(HKEY_CURRENT_USER, key);
   RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vantorix");

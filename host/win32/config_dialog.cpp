@@ -4,7 +4,6 @@
 
 #include "host/win32/registry_store.h"
 #include "resources/resource_ids.h"
-#include "scene/colour.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
 
@@ -92,7 +91,6 @@ void OnOk(HWND dialog) {
   Settings.Coverage = CoverageFromPosition(SliderPosition(dialog, CoverageSlider));
   Settings.ChangeRate = ChangeRateFromPosition(SliderPosition(dialog, ChangeRateSlider));
   Settings.SpawnPoints = SpawnPointsFromPosition(SliderPosition(dialog, SpawnPointsSlider));
-  SetBaseColour(Settings.MainColour);
   SaveSettings();
   EndDialog(dialog, 1);
 }

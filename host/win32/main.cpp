@@ -2,8 +2,9 @@
 #include <windows.h>
 
 #include "host/command_line.h"
+#include "host/win32/scene_window.h"
 #include "host/win32/startup.h"
-#include "scene/colour.h"
+#include "scene/scene_session.h"
 
 namespace {
 // Steps a whole character of the ANSI code page, so a double-byte character's second
@@ -12,8 +13,8 @@ const char* NextCharacter(const char* at) { return CharNextA(at); }
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  InitPeriodFactors();  // the first six draws, in every mode, before the command line
+  StartSceneProcess();  // the first six draws, in every mode, before the command line
   // The entry's own arguments are not used: the whole line comes from the platform.
   const char* tail = FindCommandTail(GetCommandLineA(), NextCharacter);
-  ExitProcess(UINT(HostMain(GetModuleHandleA(nullptr), tail)));
+  ExitProcess(UINT(HostMain(GetModuleHandleA(nullptr), tail, SceneWindowProc)));
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "scene/colour.h"
+#include "host/monitor_layout.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
 
@@ -33,11 +33,20 @@ void LoadSettings() {
   }
   uint32_t stored;
   if (QueryNumber(key, "MainColour", &stored)) Settings.MainColour = int32_t(stored);
-  SetBaseColour(Settings.MainColour);
   if (QueryNumber(key, "Coverage", &stored)) Settings.Coverage = RealFromStored(stored);
   if (QueryNumber(key, "ChangeRate", &stored)) Settings.ChangeRate = RealFromStored(stored);
   if (QueryNumber(key, "SpawnPoints", &stored)) Settings.SpawnPoints = int32_t(stored);
   RegCloseKey(key);
+}
+
+bool LoadPerMonitorSetting() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return PerMonitorFromStored(false, 0);
+  uint32_t stored = 0;
+  const bool read = QueryNumber(key, "Monitors", &stored);
+  RegCloseKey(key);
+  return PerMonitorFromStored(read, stored);
 }
 
 void SaveSettings() {

@@ -5,7 +5,6 @@
 #include "host/cursor_rule.h"
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
-#include "host/win32/scene_window.h"
 #include "resources/resource_ids.h"
 
 bool PreviewMode = false;
@@ -16,6 +15,7 @@ typedef HIMC(WINAPI* ImmAssociateContextProc)(HWND, HIMC);
 
 struct SaverModule {
   HWND SaverWindow = nullptr;                      // the window RunSaver made; null if none
+  SceneProcedure Scene = nullptr;                  // what RunSaver was given, behind the class procedure
   UINT AutoPlayMessage = 0;                        // "QueryCancelAutoPlay" on 95/98; 0 elsewhere
   HMODULE ImmModule = nullptr;                     // IMM32.DLL, only if the process had it loaded
   ImmAssociateContextProc ImmAssociateProc = nullptr;
@@ -112,7 +112,9 @@ WindowShape FullScreenShape(const RECT& clip) {
 }
 }  // namespace
 
-int RunSaver(HWND parent) {
+int RunSaver(HWND parent, SceneProcedure scene) {
+  if (scene == nullptr) return -1;
+  Saver.Scene = scene;
   WNDCLASSA saverClass = {};
   saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;  // own DC: the GL context keeps it
   saverClass.lpfnWndProc = SaverClassProc;
@@ -202,7 +204,7 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
       Sleep(0);
       break;
   }
-  return SceneWindowProc(window, message, wParam, lParam);
+  return Saver.Scene(window, message, wParam, lParam);
 }
 
 LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -55,16 +55,16 @@ bool UsablePreviewParent(HWND parent) {
   return CanHostPreview(named ? className : nullptr);
 }
 
-int RunMode(const char* tail) {
+int RunMode(const char* tail, SceneProcedure scene) {
   const CommandChoice choice = ChooseMode(tail);
   switch (choice.Mode) {
     case CommandMode::ConfigNoOwner:
       return ShowConfigDialog(nullptr);
     case CommandMode::FullScreen:
-      return RunSaver(nullptr);
+      return RunSaver(nullptr, scene);
     case CommandMode::Preview:
       if (choice.Handle == 0 || !UsablePreviewParent(WindowFromNumber(choice.Handle))) return -1;
-      return RunSaver(WindowFromNumber(choice.Handle));
+      return RunSaver(WindowFromNumber(choice.Handle), scene);
     case CommandMode::Config:
       return ShowConfigDialog(OwnerOrForeground(choice.Handle));
     case CommandMode::ChangePassword:
@@ -82,11 +82,11 @@ int ShowConfigDialog(HWND owner) {
   return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), owner, ConfigDialogProc, 0));
 }
 
-int HostMain(HINSTANCE instance, const char* tail) {
+int HostMain(HINSTANCE instance, const char* tail, SceneProcedure scene) {
   InstanceHandle = instance;
   IsWin9x = ReportsWin9x();
   Startup.OuterFilter = SetUnhandledExceptionFilter(FaultGuard);
-  const int result = RunMode(tail);
+  const int result = RunMode(tail, scene);
   SetUnhandledExceptionFilter(Startup.OuterFilter);
   return result;
 }

@@ -4,17 +4,14 @@
 #include <time.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "common/frame_heap.h"
 #include "host/x11/fps_overlay.h"
 #include "host/x11/hack_flags.h"
 #include "host/x11/hack_window.h"
-#include "scene/colour.h"
-#include "scene/random.h"
-#include "scene/renderer.h"
-#include "scene/simulation.h"
+#include "scene/scene_session.h"
+#include "settings/settings.h"
 
 namespace {
 struct HackModule {
@@ -51,7 +48,7 @@ double MonotonicSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();  // process start: the first six draws, before anything else
+  StartSceneProcess();
   KeepHeapAcrossFrames();
 
   HackOptions options = DefaultHackOptions();
@@ -60,7 +57,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  ApplySettingFlags(options.Scene);
+  // As the saver starts: a load that finds no key, then the flags in its place (a
+  // MainColour of 255 or above keeps the default's colour).
+  ApplySceneSettings(DefaultSettings);
+  ApplySceneSettings(SettingsFromFlags(options.Scene));
   CatchStopSignals();
 
   if (!OpenHackWindow(options, &error)) {
@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The saver window reseeds from the clock before the scene is built.
-  if (options.Seeded) SeedRandom(options.Seed);
-  else ReseedFromSeconds(uint32_t(std::time(nullptr)));
+  // The window's id is mixed into the clock, so hacks started in the same second on
+  // several windows (one per screen) do not draw the same scene.
+  if (options.Seeded) SeedScene(options.Seed);
+  else SeedSceneFromClock(HackWindowId());
   int width = 0, height = 0;
   HackWindowSize(&width, &height);
-  SetProjection(width, height);
-  InitGlState();
-  InitScene();
+  SetUpScene(width, height);
 
   int32_t drawn = 0;
   while (!Run.StopRequested) {
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (events.Closed || events.Gone) break;
     if (events.Resized) {
       HackWindowSize(&width, &height);
-      SetProjection(width, height);
+      ResizeScene(width, height);
     }
     const bool holding = options.Frames != 0 && drawn >= options.Frames;
     if (holding) {
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
       WaitForHackWindow(-1, &Run.WaitMask);
       continue;
     }
-    DrawFrame();
+    DrawSceneFrame();
     if (options.ShowFps) {
       CountFpsFrame(MonotonicSeconds());
       DrawFpsOverlay(width, height);
     }
     SwapHackWindow();
-    AdvanceFrameCounter();
+    SceneFramePresented();
     ++drawn;
     WaitForHackWindow(options.DelayMicroseconds, &Run.WaitMask);
   }

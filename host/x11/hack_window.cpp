@@ -192,6 +192,8 @@ void HackWindowSize(int* width, int* height) {
   *height = Hack.Height;
 }
 
+uint32_t HackWindowId() { return uint32_t(Hack.Target); }
+
 HackWindowEvents PollHackWindow() {
   HackWindowEvents seen = {false, false, false, false};
   while (!Hack.Gone && XPending(Hack.Dpy) > 0) {

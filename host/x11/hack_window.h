@@ -25,6 +25,8 @@ struct HackWindowEvents {
 bool OpenHackWindow(const HackOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
+// The target window's X id (29 bits), once OpenHackWindow has succeeded.
+uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
 // Waits until an event is sent, `microseconds` pass (negative: no time limit) or a

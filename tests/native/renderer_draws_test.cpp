@@ -14,6 +14,7 @@
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/scene_data.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/gl_recorder.h"
@@ -23,7 +24,7 @@ namespace {
 using Matrix = std::array<double, 16>;
 
 // A saver window's life up to its first frame: process start, the settings, a fixed
-// seed, set-up, then `adjust` may change the state, then one DrawFrame. Answers the
+// seed, set-up, then `adjust` may change the state, then one DrawSceneFrame. Answers the
 // frame's draws; SceneState then holds what they were drawn from.
 std::vector<RecordedDraw> DrawOneFrame(int32_t spawnPoints, float coverage, const std::function<void()>& adjust = {}) {
   gl_recorder::Reset();
@@ -39,7 +40,7 @@ std::vector<RecordedDraw> DrawOneFrame(int32_t spawnPoints, float coverage, cons
   InitScene();
   if (adjust) adjust();
   gl_recorder::ClearDraws();
-  DrawFrame();
+  DrawSceneFrame();
   return gl_recorder::Draws();
 }
 

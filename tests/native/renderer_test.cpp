@@ -17,6 +17,7 @@
 #include "scene/random.h"
 #include "scene/renderer.h"
 #include "scene/scene_data.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
 
@@ -50,7 +51,7 @@ class Renderer : public ::testing::Test {
   void TearDown() override { DestroyOffscreen(); }
 
   // A saver window's life up to its first picture: process start, settings, a fixed
-  // seed, set-up, then `adjust` may place bolts, then one DrawFrame. Every call
+  // seed, set-up, then `adjust` may place bolts, then one DrawSceneFrame. Every call
   // replays the same draws, so pictures differ only by what the settings change.
   Picture Render(SceneSettings s, const std::function<void()>& adjust = {}, int32_t frame = 0) {
     std::memset(&SceneState, 0, sizeof SceneState);
@@ -64,7 +65,7 @@ class Renderer : public ::testing::Test {
     InitGlState();
     InitScene();
     if (adjust) adjust();
-    DrawFrame();
+    DrawSceneFrame();
     const uint8_t* pixels = FinishOffscreen();
     Picture rgb(size_t(W) * H * 3);
     for (size_t i = 0; i < size_t(W) * H; ++i) std::memcpy(&rgb[i * 3], &pixels[i * 4], 3);
@@ -156,7 +157,7 @@ TEST_F(Renderer, FewerThanTwoSpawnPointsDrawOnlyBackdropAndShell) {
   SceneSettings s = Green;
   s.SpawnPoints = 1;
   const Picture one = Render(s);
-  EXPECT_EQ(FrameCounter, 1) << "DrawFrame advances FrameCounter even with no bolt";
+  EXPECT_EQ(FrameCounter, 1) << "a frame advances FrameCounter even with no bolt";
   EXPECT_EQ(greenerThanRed(one), 0);
   EXPECT_GT(At(one, W / 2, H / 2).G, 30) << "the grey core";
   EXPECT_GT(At(one, W / 2 + 30, H / 2).R, 5) << "the magenta shell";
@@ -302,7 +303,7 @@ TEST_F(Renderer, FramesEndedAsASwapDrawTheSamePictures) {
     std::vector<Picture> pictures;  // RGBA, frames 4 and 8
     for (int frame = 2; frame <= 8; ++frame) {
       AdvanceFrameCounter();
-      DrawFrame();
+      DrawSceneFrame();
       if (readEvery) FinishOffscreen();
       else EndOffscreenFrame();
       if (frame % 4 == 0) {
@@ -371,7 +372,7 @@ TEST_F(Renderer, SetUpLeavesItsObjectsAndTheFrameStartState) {
   EXPECT_EQ(v, 1) << "the whole mipmap chain";
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &v);
   EXPECT_EQ(v, GL_LINEAR_MIPMAP_LINEAR);
-  for (int frame = 0; frame < 3; ++frame) DrawFrame();
+  for (int frame = 0; frame < 3; ++frame) DrawSceneFrame();
   expectFrameStartState("after three frames");
 }
 

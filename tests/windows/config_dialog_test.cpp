@@ -19,7 +19,6 @@
 
 #include "host/win32/config_dialog.h"
 #include "resources/resource_ids.h"
-#include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"
 
@@ -237,7 +236,6 @@ class ConfigDialog : public ::testing::Test {
   void SetUp() override {
     test_store::Delete();
     Settings = SettingsRecord{0, 20.0f, 5.0f, 0};  // as before any load: the dialog runs in a process of its own
-    for (float& c : SceneState.BaseColour) c = 7.0f;
   }
   void TearDown() override { test_store::Delete(); }
 
@@ -284,25 +282,22 @@ struct StoreCase {
   int32_t raw[4];      // what TBM_SETPOS is given
   int32_t shown[4];    // what the sliders then hold
   uint32_t written[4];
-  float base[3];       // BaseColour after OK
 };
 
 const StoreCase StoreCases[] = {
-    {"NoKey", false, false, {}, {215, 5, 5, 8}, {215, 5, 5, 8}, {215, 24, 5, 15}, {1, 0, 1}},
-    {"KeyWithoutValues", true, false, {}, {0, 4, 5, 13}, {0, 4, 5, 12}, {0, 20, 5, 3}, {1, 0, 0}},
-    {"Coverage3", true, true, {215, 3, 5, 15}, {215, 0, 5, 8}, {215, 0, 5, 8}, {215, 4, 5, 15}, {1, 0, 1}},
-    {"Coverage23", true, true, {215, 23, 5, 15}, {215, 4, 5, 8}, {215, 4, 5, 8}, {215, 20, 5, 15}, {1, 0, 1}},
-    {"Coverage50", true, true, {215, 50, 5, 15}, {215, 11, 5, 8}, {215, 10, 5, 8}, {215, 44, 5, 15}, {1, 0, 1}},
-    {"SpawnPoints0", true, true, {215, 24, 5, 0}, {215, 5, 5, 13}, {215, 5, 5, 12}, {215, 24, 5, 3}, {1, 0, 1}},
-    {"SpawnPoints16", true, true, {215, 24, 5, 16}, {215, 5, 5, 7}, {215, 5, 5, 7}, {215, 24, 5, 18}, {1, 0, 1}},
-    {"SpawnPoints40", true, true, {215, 24, 5, 40}, {215, 5, 5, 0}, {215, 5, 5, 2}, {215, 24, 5, 33}, {1, 0, 1}},
-    {"MainColourMinus5", true, true, {uint32_t(-5), 24, 5, 15}, {-5, 5, 5, 8}, {0, 5, 5, 8}, {0, 24, 5, 15},
-     {1, 0, 0}},
-    // 255 and above leave BaseColour as it was, before and after OK.
-    {"MainColour300", true, true, {300, 24, 5, 15}, {300, 5, 5, 8}, {255, 5, 5, 8}, {255, 24, 5, 15}, {7, 7, 7}},
-    {"ChangeRate11", true, true, {215, 24, 11, 15}, {215, 5, 11, 8}, {215, 5, 10, 8}, {215, 24, 10, 15}, {1, 0, 1}},
+    {"NoKey", false, false, {}, {215, 5, 5, 8}, {215, 5, 5, 8}, {215, 24, 5, 15}},
+    {"KeyWithoutValues", true, false, {}, {0, 4, 5, 13}, {0, 4, 5, 12}, {0, 20, 5, 3}},
+    {"Coverage3", true, true, {215, 3, 5, 15}, {215, 0, 5, 8}, {215, 0, 5, 8}, {215, 4, 5, 15}},
+    {"Coverage23", true, true, {215, 23, 5, 15}, {215, 4, 5, 8}, {215, 4, 5, 8}, {215, 20, 5, 15}},
+    {"Coverage50", true, true, {215, 50, 5, 15}, {215, 11, 5, 8}, {215, 10, 5, 8}, {215, 44, 5, 15}},
+    {"SpawnPoints0", true, true, {215, 24, 5, 0}, {215, 5, 5, 13}, {215, 5, 5, 12}, {215, 24, 5, 3}},
+    {"SpawnPoints16", true, true, {215, 24, 5, 16}, {215, 5, 5, 7}, {215, 5, 5, 7}, {215, 24, 5, 18}},
+    {"SpawnPoints40", true, true, {215, 24, 5, 40}, {215, 5, 5, 0}, {215, 5, 5, 2}, {215, 24, 5, 33}},
+    {"MainColourMinus5", true, true, {uint32_t(-5), 24, 5, 15}, {-5, 5, 5, 8}, {0, 5, 5, 8}, {0, 24, 5, 15}},
+    {"MainColour300", true, true, {300, 24, 5, 15}, {300, 5, 5, 8}, {255, 5, 5, 8}, {255, 24, 5, 15}},
+    {"ChangeRate11", true, true, {215, 24, 11, 15}, {215, 5, 11, 8}, {215, 5, 10, 8}, {215, 24, 10, 15}},
     {"ChangeRate2To31", true, true, {215, 24, 0x80000000u, 15}, {215, 5, INT32_MIN, 8}, {215, 5, 0, 8},
-     {215, 24, 0, 15}, {1, 0, 1}},
+     {215, 24, 0, 15}},
 };
 
 class ConfigDialogStore : public ConfigDialog, public ::testing::WithParamInterface<StoreCase> {};
@@ -328,7 +323,6 @@ TEST_P(ConfigDialogStore, OpensAtThePositionsAndOkWritesThem) {
   const std::string sent = CompareSent(OpeningThenOk(c.raw, true), recording.sent);
   EXPECT_TRUE(sent.empty()) << sent;
   ExpectStored(c.written, c.name);
-  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(SceneState.BaseColour[ch], c.base[ch], 1e-6) << "channel " << ch;
 }
 
 void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
@@ -378,7 +372,6 @@ TEST_F(ConfigDialog, MovedSlidersThenOkWriteTheNewPositions) {
   EXPECT_EQ(Settings.Coverage, 28.0f);
   EXPECT_EQ(Settings.ChangeRate, 0.0f);
   EXPECT_EQ(Settings.SpawnPoints, 3);
-  EXPECT_NEAR(SceneState.BaseColour[2], 0.6, 1e-6) << "BaseColour from 231: (1, 0, 0.6)";
 }
 
 TEST_F(ConfigDialog, MovedSlidersThenCancelLeaveTheStoreAsItWas) {

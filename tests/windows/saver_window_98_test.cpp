@@ -111,7 +111,7 @@ TEST_F(SaverRun98, ASecondFullScreenStartLeavesThePasswordAlone) {
   HWND first = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_FALSE(SaverRunningFlag()) << "the running flag was left set";
   EXPECT_EQ(PasswordVerifier, nullptr);

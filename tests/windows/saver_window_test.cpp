@@ -1,6 +1,6 @@
 // The saver window's message handling, as window-message conformance tests: the real
 // class procedure and dismissal rules in a real saver run, with a recording stand-in
-// for the scene layer (this executable's SceneWindowProc). Each test is its own
+// for the scene layer (RecordingSceneProc, handed to RunSaver). Each test is its own
 // process, as a saver is: one run per process.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -239,7 +239,7 @@ TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
   HWND decoy = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(decoy);
-  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_EQ(WaitForSingleObject(Scene.Created, 0), WAIT_TIMEOUT) << "no window was created";
   DestroyWindow(decoy);
@@ -257,12 +257,12 @@ TEST(SingleInstance, AHiddenOneDoesNotCount) {
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(hidden, nullptr);
   ASSERT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), hidden) << "the hidden one comes first";
-  EXPECT_EQ(RunSaver(nullptr), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
   EXPECT_EQ(GetForegroundWindow(), shown);
   DestroyWindow(shown);
   // Only the hidden one left: the run goes on to register the class, which this test
   // holds, so it makes no window and reports it.
-  EXPECT_EQ(RunSaver(nullptr), -1);
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
   DestroyWindow(hidden);
 }
 
@@ -274,7 +274,7 @@ TEST(SingleInstance, APreviewDoesNotCount) {
                   GetModuleHandleA(nullptr), nullptr);
   // The search finds no full-screen saver; registering the class again then fails,
   // so this run makes no window and reports it.
-  EXPECT_EQ(RunSaver(nullptr), -1);
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
   DestroyWindow(host);
 }
 

@@ -1,12 +1,15 @@
-// The scene window procedure's whole life in a real window with real GL: set-up, frames,
-// tear-down, and each set-up failure. Its calls to GDI, WGL and USER go through
+// The scene window procedure's whole life in a real window with real GL: set-up, frames
+// on one monitor and on several, tear-down, and each set-up failure. Its calls to GDI, WGL and USER go through
 // recording stand-ins, which pass them on to the platform or fail the one step a case
-// asks for; message boxes are recorded, not shown. The stand-ins take the import entries
-// of this program for GDI and USER (defined here) and the loader's table for WGL.
+// asks for; message boxes are recorded, not shown; the monitors are the ones a case
+// names. The stand-ins take the import entries of this program for GDI and USER (defined
+// here) and the loader's tables for WGL and for the GL calls that place a frame.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,9 @@ struct PlatformRecord {
   std::string FailStep;  // the one call that is to fail, by name; "" for none
   int ChosenFormat = 0;  // what ChoosePixelFormat answered last
   HGLRC Context = nullptr;  // what wglCreateContext made last
+  std::vector<RECT> Monitors;  // what EnumDisplayMonitors reports; empty: the platform's own
+  bool EnumFails = false;      // EnumDisplayMonitors reports nothing and answers FALSE
+  std::vector<SceneStateRecord> Drawn;  // the scene state at each draw of the backdrop
 };
 PlatformRecord Platform;
 
@@ -99,6 +105,16 @@ LONG WINAPI RecordChangeDisplaySettings(DEVMODEA* mode, DWORD flags) {
   return Real<decltype(&ChangeDisplaySettingsA)>("user32.dll", "ChangeDisplaySettingsA")(mode, flags);
 }
 
+BOOL WINAPI RecordEnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data) {
+  Platform.Log.push_back("EnumDisplayMonitors");
+  if (Platform.EnumFails) return FALSE;
+  if (Platform.Monitors.empty())
+    return Real<decltype(&EnumDisplayMonitors)>("user32.dll", "EnumDisplayMonitors")(dc, clip, callback, data);
+  for (RECT rect : Platform.Monitors)
+    if (!callback(reinterpret_cast<HMONITOR>(&rect), nullptr, &rect, data)) break;
+  return TRUE;
+}
+
 int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   MSG quit;
   char line[200];
@@ -118,6 +134,7 @@ decltype(&SetPixelFormat) __imp_SetPixelFormat = RecordSetPixelFormat;
 decltype(&SwapBuffers) __imp_SwapBuffers = RecordSwapBuffers;
 decltype(&ChangeDisplaySettingsA) __imp_ChangeDisplaySettingsA = RecordChangeDisplaySettings;
 decltype(&MessageBoxA) __imp_MessageBoxA = RecordMessageBox;
+decltype(&EnumDisplayMonitors) __imp_EnumDisplayMonitors = RecordEnumDisplayMonitors;
 }
 
 namespace {
@@ -129,6 +146,84 @@ void RecordWglCalls() {
   WglFunctions.wglMakeCurrent = RecordMakeCurrent;
   WglFunctions.wglDeleteContext = RecordDeleteContext;
 }
+
+// The GL calls that place a frame: viewports, scissor boxes, the window's own clear and
+// the projection's aspect, each passed on; and a draw of the scene at each replay of the
+// backdrop list (2), with the scene state it draws.
+struct PlacementCalls {
+  decltype(GlFunctions.glViewport) Viewport;
+  decltype(GlFunctions.glScissor) Scissor;
+  decltype(GlFunctions.glClear) Clear;
+  decltype(GlFunctions.glEnable) Enable;
+  decltype(GlFunctions.glDisable) Disable;
+  decltype(GlFunctions.glCallList) CallList;
+  decltype(GlFunctions.gluPerspective) Perspective;
+};
+PlacementCalls RealGl;
+
+std::string Box(const char* name, GLint x, GLint y, GLsizei width, GLsizei height) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%s(%d, %d, %d, %d)", name, x, y, width, height);
+  return line;
+}
+void WINAPI RecordViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  Platform.Log.push_back(Box("glViewport", x, y, width, height));
+  RealGl.Viewport(x, y, width, height);
+}
+void WINAPI RecordScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+  Platform.Log.push_back(Box("glScissor", x, y, width, height));
+  RealGl.Scissor(x, y, width, height);
+}
+void WINAPI RecordClear(GLbitfield mask) {
+  Platform.Log.push_back(mask == (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) ? "glClear(colour, depth)" : "glClear(other)");
+  RealGl.Clear(mask);
+}
+void WINAPI RecordEnable(GLenum cap) {
+  if (cap == GL_SCISSOR_TEST) Platform.Log.push_back("glEnable(scissor)");
+  RealGl.Enable(cap);
+}
+void WINAPI RecordDisable(GLenum cap) {
+  if (cap == GL_SCISSOR_TEST) Platform.Log.push_back("glDisable(scissor)");
+  RealGl.Disable(cap);
+}
+void WINAPI RecordCallList(GLuint list) {
+  if (list == 2) {
+    Platform.Log.push_back("draw");
+    Platform.Drawn.push_back(SceneState);
+  }
+  RealGl.CallList(list);
+}
+void WINAPI RecordPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+  char line[64];
+  std::snprintf(line, sizeof line, "gluPerspective(aspect %.4f)", aspect);
+  Platform.Log.push_back(line);
+  RealGl.Perspective(fovy, aspect, zNear, zFar);
+}
+
+void RecordPlacement() {
+  if (GlFunctions.glViewport == RecordViewport) return;  // recording already
+  RealGl = {GlFunctions.glViewport, GlFunctions.glScissor, GlFunctions.glClear, GlFunctions.glEnable,
+            GlFunctions.glDisable, GlFunctions.glCallList, GlFunctions.gluPerspective};
+  GlFunctions.glViewport = RecordViewport;
+  GlFunctions.glScissor = RecordScissor;
+  GlFunctions.glClear = RecordClear;
+  GlFunctions.glEnable = RecordEnable;
+  GlFunctions.glDisable = RecordDisable;
+  GlFunctions.glCallList = RecordCallList;
+  GlFunctions.gluPerspective = RecordPerspective;
+}
+void StopRecordingPlacement() {
+  if (GlFunctions.glViewport != RecordViewport) return;
+  GlFunctions.glViewport = RealGl.Viewport;
+  GlFunctions.glScissor = RealGl.Scissor;
+  GlFunctions.glClear = RealGl.Clear;
+  GlFunctions.glEnable = RealGl.Enable;
+  GlFunctions.glDisable = RealGl.Disable;
+  GlFunctions.glCallList = RealGl.CallList;
+  GlFunctions.gluPerspective = RealGl.Perspective;
+}
+
+bool SameState(const SceneStateRecord& a, const SceneStateRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 HGLRC CurrentContext() { return Real<decltype(&wglGetCurrentContext)>("opengl32.dll", "wglGetCurrentContext")(); }
 
@@ -159,8 +254,8 @@ class SceneWindowLife : public ::testing::Test {
   }
   void TearDown() override { test_store::Delete(); }
 
-  HWND Create() {
-    return CreateWindowExA(0, "QuilloSceneTest", "scene", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr,
+  HWND Create(int left = 0, int top = 0) {
+    return CreateWindowExA(0, "QuilloSceneTest", "scene", WS_POPUP, left, top, 160, 120, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
   }
   // The quit request's code, taken from the queue; -1 when none was posted.
@@ -267,6 +362,172 @@ TEST_F(SceneWindowLife, EachSetUpFailureShowsOneErrorBoxAndEndsTheLoop) {
     EXPECT_CALLS(c.TearDown, TakeCalls());
     EXPECT_EQ(TakeQuit(), 0) << "the tear-down's quit request";
   }
+}
+
+// The full-screen saver on several monitors: per frame the whole window is cleared once,
+// then each monitor gets its own projection, viewport and scissor box and one draw, the
+// first advancing the scene and the others drawing the same state; one swap. The layout
+// is taken at the first frame and again only after WM_DISPLAYCHANGE or a change of
+// "Monitors"; one monitor, "Monitors" 0 and the preview draw today's frame.
+class SceneWindowMonitors : public SceneWindowLife {
+ protected:
+  void SetUp() override {
+    SceneWindowLife::SetUp();
+    PreviewMode = false;
+  }
+  void TearDown() override {
+    StopRecordingPlacement();
+    PreviewMode = true;
+    SceneWindowLife::TearDown();
+  }
+  // A set-up window with the placement recorded from here on; its set-up calls dropped.
+  HWND CreateRecorded(int left = 0, int top = 0) {
+    HWND window = Create(left, top);
+    if (window == nullptr) return nullptr;
+    RecordPlacement();
+    TakeCalls();
+    return window;
+  }
+  static void Paint(HWND window) { EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0); }
+};
+
+// A 160 x 120 window over a monitor of 100 x 120 and one of 60 x 80 beside it, 40 pixels
+// lower: a gap above the second that no monitor shows.
+const std::vector<RECT> TwoMonitors = {{0, 0, 100, 120}, {100, 40, 160, 120}};
+const Calls TwoMonitorFrame = {
+    "glDisable(scissor)", "glClear(colour, depth)", "glEnable(scissor)",
+    "glViewport(0, 0, 100, 120)", "gluPerspective(aspect 0.8333)", "glViewport(0, 0, 100, 120)",
+    "glScissor(0, 0, 100, 120)", "draw",
+    "glViewport(0, 0, 60, 80)", "gluPerspective(aspect 0.7500)", "glViewport(100, 0, 60, 80)",
+    "glScissor(100, 0, 60, 80)", "draw",
+    "SwapBuffers"};
+
+TEST_F(SceneWindowMonitors, EachFrameDrawsOnceOnEveryMonitorAndAdvancesOnce) {
+  Platform.Monitors = TwoMonitors;
+  HWND window = CreateRecorded();
+  ASSERT_NE(window, nullptr);
+  const int32_t start = FrameCounter;
+  Paint(window);
+  Calls first = {"EnumDisplayMonitors"};
+  first.insert(first.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
+  EXPECT_CALLS(first, TakeCalls());
+  EXPECT_EQ(FrameCounter, start + 2) << "two steps per frame, whatever the number of monitors";
+  for (int frame = 2; frame <= 3; ++frame) {
+    Paint(window);
+    EXPECT_CALLS(TwoMonitorFrame, TakeCalls());
+    EXPECT_EQ(FrameCounter, start + 2 * frame);
+  }
+  ASSERT_EQ(Platform.Drawn.size(), 6u);
+  for (size_t frame = 0; frame < 3; ++frame) {
+    EXPECT_TRUE(SameState(Platform.Drawn[2 * frame], Platform.Drawn[2 * frame + 1]))
+        << "frame " << frame << ": the second monitor shows the state the first showed";
+    if (frame > 0) {
+      EXPECT_FALSE(SameState(Platform.Drawn[2 * frame - 1], Platform.Drawn[2 * frame]))
+          << "frame " << frame << " advanced the scene";
+    }
+  }
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// Monitors are placed against the window's own corner, wherever the window lies (left
+// of or above the primary monitor, the virtual screen starts at negative coordinates).
+TEST_F(SceneWindowMonitors, TheWindowsOriginIsSubtracted) {
+  Platform.Monitors = {{-300, -200, -200, -80}, {-200, -160, -140, -80}};  // TwoMonitors moved by -300, -200
+  HWND window = CreateRecorded(-300, -200);
+  ASSERT_NE(window, nullptr);
+  Paint(window);
+  Calls first = {"EnumDisplayMonitors"};
+  first.insert(first.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
+  EXPECT_CALLS(first, TakeCalls());
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// The frame of one scene over the window is today's, call for call: no scissor, no clear
+// of the host's own, no viewport or projection of its own.
+TEST_F(SceneWindowMonitors, OneSceneOverTheWindowIsTodaysFrame) {
+  struct Case {
+    const char* What;
+    std::vector<RECT> Monitors;
+    const char* MonitorsValue;  // nullptr: none stored
+    bool Preview;
+    bool Enumerated;            // the layout asked for the monitors
+  } const cases[] = {
+      {"one monitor", {{0, 0, 160, 120}}, nullptr, false, true},
+      {"two mirrored monitors", {{0, 0, 160, 120}, {0, 0, 160, 120}}, "1", false, true},
+      {"Monitors 0", TwoMonitors, "0", false, false},
+      {"the preview", TwoMonitors, nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test_store::Delete();
+    if (c.MonitorsValue != nullptr) test_store::WriteDword("Monitors", uint32_t(atoi(c.MonitorsValue)));
+    Platform.Monitors = c.Monitors;
+    PreviewMode = c.Preview;
+    HWND window = CreateRecorded();
+    ASSERT_NE(window, nullptr);
+    Paint(window);
+    Paint(window);
+    Calls expected = c.Enumerated ? Calls{"EnumDisplayMonitors"} : Calls{};
+    for (int frame = 0; frame < 2; ++frame) expected.insert(expected.end(), {"draw", "SwapBuffers"});
+    EXPECT_CALLS(expected, TakeCalls());
+    StopRecordingPlacement();
+    EXPECT_TRUE(DestroyWindow(window));
+  }
+}
+
+TEST_F(SceneWindowMonitors, DisplayChangeTakesTheNewLayoutAtTheNextFrame) {
+  Platform.Monitors = {{0, 0, 160, 120}};
+  HWND window = CreateRecorded();
+  ASSERT_NE(window, nullptr);
+  Paint(window);
+  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "draw", "SwapBuffers"}), TakeCalls());
+
+  // A second monitor arrives: nothing changes until the platform says so.
+  Platform.Monitors = TwoMonitors;
+  Paint(window);
+  EXPECT_CALLS((Calls{"draw", "SwapBuffers"}), TakeCalls());
+  SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
+  EXPECT_CALLS(Calls{}, TakeCalls());  // taken at the next frame, not in the message
+  Paint(window);
+  Calls both = {"EnumDisplayMonitors"};
+  both.insert(both.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
+  EXPECT_CALLS(both, TakeCalls());
+
+  // Back to one: the scissor goes and the window's own viewport and projection return.
+  Platform.Monitors = {{0, 0, 160, 120}};
+  SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
+  Paint(window);
+  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "glDisable(scissor)", "glViewport(0, 0, 160, 120)",
+                      "gluPerspective(aspect 1.3333)", "draw", "SwapBuffers"}),
+               TakeCalls());
+
+  // No monitor reported at all: one scene over the window.
+  Platform.EnumFails = true;
+  SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
+  Paint(window);
+  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "draw", "SwapBuffers"}), TakeCalls());
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// "Monitors" is followed like the settings: a change shows at the next frame.
+TEST_F(SceneWindowMonitors, AChangedMonitorsValueShowsAtTheNextFrame) {
+  Platform.Monitors = TwoMonitors;
+  test_store::WriteDword("Monitors", 0);
+  HWND window = CreateRecorded();
+  ASSERT_NE(window, nullptr);
+  Paint(window);
+  EXPECT_CALLS((Calls{"draw", "SwapBuffers"}), TakeCalls());
+  test_store::WriteDword("Monitors", 1);
+  Paint(window);
+  Calls both = {"EnumDisplayMonitors"};
+  both.insert(both.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
+  EXPECT_CALLS(both, TakeCalls());
+  test_store::WriteDword("Monitors", 0);
+  Paint(window);
+  EXPECT_CALLS((Calls{"glDisable(scissor)", "glViewport(0, 0, 160, 120)", "gluPerspective(aspect 1.3333)", "draw",
+                      "SwapBuffers"}),
+               TakeCalls());
+  EXPECT_TRUE(DestroyWindow(window));
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "host/win32/registry_store.h"
-#include "scene/colour.h"
-#include "scene/simulation.h"
 #include "settings/settings.h"
 #include "support/child_process.h"
 #include "support/registry_fixture.h"
@@ -22,7 +20,6 @@ class Store : public ::testing::Test {
   void SetUp() override {
     test_store::Delete();
     Settings = SettingsRecord{0, 20.0f, 5.0f, 0};  // as before any load
-    for (float& c : SceneState.BaseColour) c = 7.0f;
   }
   void TearDown() override { test_store::Delete(); }
 };
@@ -40,31 +37,30 @@ struct LoadCase {
   bool key;
   std::vector<StoredValue> values;
   SettingsRecord before, after;
-  float base[3];  // BaseColour after the load: SetBaseColour ran with after.MainColour
 };
 
 const LoadCase LoadCases[] = {
-    {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}, {1, 0, 1}},
-    {"key without values keeps memory", true, {}, {0, 20, 5, 0}, {0, 20, 5, 0}, {1, 0, 0}},
-    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {33, 12, 3, 9}, {1, 0.73326f, 0}},
+    {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}},
+    {"key without values keeps memory", true, {}, {0, 20, 5, 0}, {0, 20, 5, 0}},
+    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {33, 12, 3, 9}},
     {"all four", true,
      {{"MainColour", REG_DWORD, Le(130)}, {"Coverage", REG_DWORD, Le(44)}, {"ChangeRate", REG_DWORD, Le(10)},
       {"SpawnPoints", REG_DWORD, Le(33)}},
-     {0, 20, 5, 0}, {130, 44, 10, 33}, {0, 1.11111f, 1}},
+     {0, 20, 5, 0}, {130, 44, 10, 33}},
     {"all bits set", true,
      {{"MainColour", REG_DWORD, Le(0xFFFFFFFF)}, {"ChangeRate", REG_DWORD, Le(0xFFFFFFFF)},
       {"SpawnPoints", REG_DWORD, Le(0xFFFFFFFF)}},
-     {0, 20, 5, 0}, {-1, 20, 4294967296.0f, -1}, {1, -0.02222f, 0}},
+     {0, 20, 5, 0}, {-1, 20, 4294967296.0f, -1}},
     {"8-byte value kept, later ones still read", true,
      {{"Coverage", REG_QWORD, {16, 0, 0, 0, 0, 0, 0, 0}}, {"ChangeRate", REG_DWORD, Le(2)},
       {"SpawnPoints", REG_DWORD, Le(6)}},
-     {0, 20, 5, 0}, {0, 20, 2, 6}, {1, 0, 0}},
+     {0, 20, 5, 0}, {0, 20, 2, 6}},
     {"any 4-byte type is a number", true,
      {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_SZ, {'a', 'b', 'c', 0}}},
-     {0, 20, 5, 0}, {0x00636261, 20, 5, 21}, {0, 0, 0}},
+     {0, 20, 5, 0}, {0x00636261, 20, 5, 21}},
     {"short value: bytes read, rest zero", true,
      {{"Coverage", REG_BINARY, {0x10, 0x01}}, {"ChangeRate", REG_BINARY, {3}}},
-     {0, 20, 5, 0}, {0, 272, 3, 0}, {1, 0, 0}},
+     {0, 20, 5, 0}, {0, 272, 3, 0}},
 };
 
 TEST_F(Store, LoadCases) {
@@ -73,14 +69,11 @@ TEST_F(Store, LoadCases) {
     if (c.key) test_store::CreateEmpty();
     for (const StoredValue& v : c.values) test_store::Write(v.name, v.type, v.bytes);
     Settings = c.before;
-    // 0x636261 >= 255 leaves BaseColour as it was: make that value visible.
-    for (float& ch : SceneState.BaseColour) ch = 0.0f;
     LoadSettings();
     EXPECT_EQ(Settings.MainColour, c.after.MainColour) << c.what;
     EXPECT_EQ(Settings.Coverage, c.after.Coverage) << c.what;
     EXPECT_EQ(Settings.ChangeRate, c.after.ChangeRate) << c.what;
     EXPECT_EQ(Settings.SpawnPoints, c.after.SpawnPoints) << c.what;
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(SceneState.BaseColour[ch], c.base[ch], 1e-4) << c.what << " channel " << ch;
     EXPECT_EQ(test_store::KeyExists(), c.key) << c.what << ": a load never creates the key";
   }
 }
@@ -138,6 +131,35 @@ TEST_F(Store, StoredValuesTheSceneCannotTakeAreBoundedBeforeDrawing) {
     EXPECT_EQ(SceneCoverage(Settings.Coverage), c.drawnCoverage) << c.coverage;
     EXPECT_EQ(SceneSpawnPoints(Settings.SpawnPoints), c.drawnSpawn) << c.spawn;
   }
+}
+
+TEST_F(Store, MonitorsValueAndASaveThatLeavesIt) {
+  struct Case { const char* what; bool key; std::vector<StoredValue> values; bool perMonitor; } const cases[] = {
+      {"no key", false, {}, true},
+      {"no value", true, {{"SpawnPoints", REG_DWORD, Le(15)}}, true},
+      {"1", true, {{"Monitors", REG_DWORD, Le(1)}}, true},
+      {"0", true, {{"Monitors", REG_DWORD, Le(0)}}, false},
+      {"7", true, {{"Monitors", REG_DWORD, Le(7)}}, true},
+      {"8 bytes of zero: unreadable", true, {{"Monitors", REG_QWORD, std::vector<uint8_t>(8, 0)}}, true},
+      {"one byte of zero", true, {{"Monitors", REG_BINARY, {0}}}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.key) test_store::CreateEmpty();
+    for (const StoredValue& v : c.values) test_store::Write(v.name, v.type, v.bytes);
+    EXPECT_EQ(LoadPerMonitorSetting(), c.perMonitor) << c.what;
+    EXPECT_EQ(test_store::KeyExists(), c.key) << c.what << ": a load never creates the key";
+  }
+
+  // The dialog's OK saves the four settings and leaves "Monitors" as it was, absent too.
+  SetUp();
+  Settings = SettingsRecord{100, 8, 2, 6};
+  SaveSettings();
+  EXPECT_FALSE(test_store::Read("Monitors").present) << "a save writes no Monitors value";
+  test_store::WriteDword("Monitors", 0);
+  SaveSettings();
+  EXPECT_EQ(test_store::Read("Monitors").value, 0u);
+  EXPECT_FALSE(LoadPerMonitorSetting());
 }
 
 // Another running process follows a save at once: the probe loads in a loop until it

@@ -221,7 +221,7 @@ dialog_strip() {
 # given. The script writes its prefix and Xvfb there; afterwards nothing of that session
 # may be left. The report folder is $E2E_TMP/NAME.
 nested_session() {
-  local name=$1 script=$2 report="$E2E_TMP/$1" status nested_prefix nested_xvfb left
+  local name=$1 script=$2 report="$E2E_TMP/$1" status nested_prefix nested_xvfb nested_xephyr left
   shift 2
   [ -x "${QUILLO_WINE_SESSION:-}" ] || { fail "QUILLO_WINE_SESSION does not name tools/wine-session"; return; }
   mkdir -p "$report"
@@ -232,6 +232,8 @@ nested_session() {
 
   nested_prefix=$(cat "$report/prefix" 2>/dev/null)
   nested_xvfb=$(cat "$report/xvfb" 2>/dev/null)
+  nested_xephyr=$(cat "$report/xephyr" 2>/dev/null)
+  [ -n "$nested_xephyr" ] && check "the nested Xephyr ($nested_xephyr) has ended" bash -c "! kill -0 $nested_xephyr 2>/dev/null"
   if [ -n "$nested_prefix" ] && [ -n "$nested_xvfb" ]; then
     echo "$nested_prefix $nested_xvfb" >>"$E2E_STATE/nested-sessions"
     check "the nested Xvfb ($nested_xvfb) has ended" bash -c "! kill -0 $nested_xvfb 2>/dev/null"
@@ -242,11 +244,12 @@ nested_session() {
     fail "the nested session did not report its prefix and Xvfb"
   fi
 }
-# The first lines of a nested session's script: where nested_session finds its prefix
-# and Xvfb.
+# The first lines of a nested session's script: where nested_session finds its prefix,
+# Xvfb and Xephyr (with several monitors).
 report_nested_session() {
   echo "$WINEPREFIX" >"$1/prefix"
   echo "${QUILLO_XVFB_PID:-}" >"$1/xvfb"
+  echo "${QUILLO_XEPHYR_PID:-}" >"$1/xephyr"
 }
 
 # Live processes of a Wine prefix whose command line matches a pattern: PREFIX PATTERN.

@@ -12,6 +12,8 @@
 //                                               else "still there after N ms" and its line
 //   foreground                                  the foreground window
 //   screen                                      the screen size: "W H"
+//   monitors                                    each monitor, "monitor=L,T,R,B", then the
+//                                               virtual screen, "virtual=L,T,R,B"
 //   command HWND ID                             post WM_COMMAND for control ID (a click)
 //   close HWND                                  post WM_CLOSE
 //   setpos HWND ID POS                          TBM_SETPOS on trackbar ID; prints "pos=N"
@@ -235,10 +237,23 @@ int PrintIds() {
   return 0;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR, HDC, RECT* rect, LPARAM) {
+  printf("monitor=%ld,%ld,%ld,%ld\n", rect->left, rect->top, rect->right, rect->bottom);
+  return TRUE;
+}
+
+int Monitors() {
+  if (!EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0)) return 1;
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  printf("virtual=%d,%d,%d,%d\n", left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+         top + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
-          "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|command|close|setpos|getpos|channel|"
-          "desktop|ids|lastinput|load ...\n");
+          "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|monitors|command|close|setpos|getpos|"
+          "channel|desktop|ids|lastinput|load ...\n");
   return UsageError;
 }
 
@@ -259,6 +274,7 @@ int main(int argc, char** argv) {
   if (verb == "gone" && left == 1) return Gone(options, HandleFromText(rest[0]));
   if (verb == "foreground" && left == 0) return Describe(GetForegroundWindow()), 0;
   if (verb == "screen" && left == 0) return printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), 0;
+  if (verb == "monitors" && left == 0) return Monitors();
   if (verb == "close" && left == 1) return PostMessageA(HandleFromText(rest[0]), WM_CLOSE, 0, 0) ? 0 : 1;
   if (verb == "command" && left == 2) {
     HWND dialog = HandleFromText(rest[0]);

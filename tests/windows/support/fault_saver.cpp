@@ -12,9 +12,9 @@
 #include "host/win32/password.h"
 #include "host/win32/saver_window.h"
 #include "host/win32/startup.h"
-#include "scene/colour.h"
+#include "scene/scene_session.h"
 
-int RunSaver(HWND) {
+int RunSaver(HWND, SceneProcedure) {
   SetSaverRunning(true);
   std::printf("running\n");
   std::fflush(stdout);
@@ -26,6 +26,6 @@ int RunSaver(HWND) {
 }
 
 int main(int argc, char** argv) {
-  InitPeriodFactors();
-  return HostMain(GetModuleHandleA(nullptr), argc > 1 ? argv[1] : "");
+  StartSceneProcess();
+  return HostMain(GetModuleHandleA(nullptr), argc > 1 ? argv[1] : "", nullptr);
 }

@@ -1,7 +1,7 @@
 // A saver run for window-message conformance tests: the real RunSaver and class
-// procedure on a thread of their own, with a recording stand-in for the scene layer.
-// Include in exactly one file of a test executable: it defines that executable's
-// SceneWindowProc.
+// procedure on a thread of their own, with a recording stand-in for the scene layer
+// (RecordingSceneProc), handed to RunSaver as the program hands it SceneWindowProc.
+// Include in exactly one file of a test executable.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/win32/saver_window.h"
-#include "host/win32/scene_window.h"
 #include "message_log.h"
 
 namespace {
@@ -43,7 +42,7 @@ SceneStandIn Scene;
 
 // The scene layer as the saver class procedure sees it: record, then behave as the
 // real one does for what it handles, and pass the rest to DefaultSaverProc.
-LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordingSceneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == Flush) {
     SetEvent(Scene.Flushed);
     return 0;
@@ -125,7 +124,7 @@ struct Row {
 
 class SaverRun : public ::testing::Test {
  protected:
-  // Starts RunSaver(parent) on a thread of its own, as the only GUI thread of a saver.
+  // Starts RunSaver(parent, RecordingSceneProc) on a thread of its own, as the only GUI thread of a saver.
   void Start(HWND parent, std::set<UINT> recorded) {
     Scene.Recorded = std::move(recorded);
     Scene.Recorded.insert(WM_CLOSE);
@@ -174,7 +173,7 @@ class SaverRun : public ::testing::Test {
   static DWORD WINAPI Thread(void* self) {
     SaverRun* run = static_cast<SaverRun*>(self);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));  // a shape for the saver to take away
-    run->result_ = RunSaver(run->parent_);
+    run->result_ = RunSaver(run->parent_, RecordingSceneProc);
     return 0;
   }
 

@@ -1,0 +1,43 @@
+// The scene as a host drives it: every host (the Windows scene window, the XScreenSaver
+// hack, the offscreen tools, the benchmarks) calls these in this order instead of the
+// scene's own steps, so the order of random draws and counter steps, and with it every
+// picture, is the same in every host. One scene per process.
+#pragma once
+#include <cstdint>
+
+#include "settings/settings.h"
+
+// Process start, before anything else: the colour cycle's period factors, the first
+// six draws of the random source.
+void StartSceneProcess();
+// Settings = settings, then BaseColour from its MainColour: the one place BaseColour is
+// derived. A MainColour of 255 or above keeps the previous BaseColour (all zero if none
+// was ever derived in this process). Any time; the next frame draws with it.
+void ApplySceneSettings(const SettingsRecord& settings);
+// The generator set to `seed`, as given on a command line.
+void SeedScene(uint32_t seed);
+// The generator reseeded from the calendar seconds, as the Windows saver does on every
+// erase request; `salt` 0 is exactly that reseed, any other salt is mixed into the
+// seconds first, so that two hosts started in the same second (two windows) differ.
+void SeedSceneFromClock(uint32_t salt);
+// Once per GL context, with the context current, after the seeding: projection for the
+// drawable size, fixed GL state, the scene's GL objects and its initial state. A height
+// of 0 counts as 1.
+void SetUpScene(int32_t width, int32_t height);
+// The drawable has a new size: viewport and projection. Context current.
+void ResizeScene(int32_t width, int32_t height);
+// One frame into the current context: the scene advanced, then drawn, then the frame
+// counter's first step. The picture is finished when the host shows the buffer.
+void DrawSceneFrame();
+// The current state drawn once more, nothing advanced and no counter step: for a host
+// that shows the same frame on several surfaces, for each surface after the first.
+void DrawSceneAgain();
+// After the frame is shown (the buffer swap): the frame counter's second step. Once per
+// frame, whatever the number of surfaces.
+void SceneFramePresented();
+
+// For a host with no drawable (the state printer): SetUpScene's initial state alone,
+// then per frame what DrawSceneFrame does to the state, without GL. Pair each frame
+// with SceneFramePresented as a drawing host does.
+void SetUpSceneState();
+void AdvanceSceneFrame();

@@ -1,0 +1,219 @@
+#include "include_graph.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Layers, lowest first; an include must go to a lower one.
+const std::map<std::string, int> Layers = {
+    {"settings", 0}, {"resources", 0}, {"scene", 1}, {"common", 2}, {"host", 3},
+    {"tools", 4},    {"bench", 4},     {"tests", 4},
+};
+const std::set<std::string> Platforms = {"win32", "x11", "wayland"};
+const std::set<std::string> Portable = {"settings", "scene", "common", "host"};
+
+int LayerOf(const std::string& module) {
+  const std::string top = module.substr(0, module.find('/'));
+  return Layers.at(top);
+}
+
+bool IsPlatformHost(const std::string& module) { return module.rfind("host/", 0) == 0; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Win32, X11 (GLX included), Wayland and EGL headers; Windows file names in any case.
+bool IsPlatformHeader(const std::string& target) {
+  const std::string name = Lower(target);
+  static const std::set<std::string> win32 = {"windows.h", "commctrl.h", "imm.h",    "shellapi.h",
+                                              "mmsystem.h", "objbase.h", "shlobj.h", "scrnsave.h"};
+  if (win32.count(name) != 0) return true;
+  if (StartsWith(name, "win") && name.find('/') == std::string::npos) return true;  // winuser.h, wingdi.h, ...
+  return StartsWith(name, "x11/") || StartsWith(name, "gl/glx") || StartsWith(name, "gl/wgl") ||
+         StartsWith(name, "egl/") || StartsWith(name, "wayland-") || StartsWith(name, "xkbcommon/");
+}
+
+std::string Folder(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash);
+}
+
+// The tree's file a quoted include names: from the root, else beside the includer.
+std::string Resolve(const std::set<std::string>& files, const IncludeLine& line) {
+  if (files.count(line.Target) != 0) return line.Target;
+  const std::string folder = Folder(line.File);
+  const std::string beside = fs::path(folder.empty() ? line.Target : folder + "/" + line.Target)
+                                 .lexically_normal()
+                                 .generic_string();
+  return files.count(beside) != 0 ? beside : "";
+}
+
+std::string Where(const IncludeLine& line) {
+  return line.File + ":" + std::to_string(line.Line) + " includes " + (line.Angled ? "<" : "\"") + line.Target +
+         (line.Angled ? ">" : "\"");
+}
+
+// The text of an #include line's target, or false when the line is none.
+bool ParseInclude(const std::string& text, std::string* target, bool* angled) {
+  size_t at = text.find_first_not_of(" \t");
+  if (at == std::string::npos || text[at] != '#') return false;
+  at = text.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || text.compare(at, 7, "include") != 0) return false;
+  at = text.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || (text[at] != '"' && text[at] != '<')) return false;
+  const char close = text[at] == '"' ? '"' : '>';
+  const size_t end = text.find(close, at + 1);
+  if (end == std::string::npos) return false;
+  *target = text.substr(at + 1, end - at - 1);
+  *angled = close == '>';
+  return true;
+}
+
+// Every .h and .cpp under `root`, relative to it, sorted; build folders, hidden folders
+// and the skipped ones left out.
+std::vector<std::string> ListSources(const std::string& root, const std::vector<std::string>& skipped) {
+  std::vector<std::string> files;
+  const fs::path base(root);
+  for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), base).generic_string();
+    if (it->is_directory()) {
+      const bool skip = it->path().filename().string()[0] == '.' || relative == "build" ||
+                        std::find(skipped.begin(), skipped.end(), relative) != skipped.end();
+      if (skip) it.disable_recursion_pending();
+      continue;
+    }
+    const std::string extension = it->path().extension().string();
+    if (it->is_regular_file() && (extension == ".h" || extension == ".cpp")) files.push_back(relative);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+std::vector<IncludeLine> ReadIncludes(const std::string& root, const std::vector<std::string>& skipped) {
+  const fs::path base(root);
+  std::vector<IncludeLine> lines;
+  for (const std::string& file : ListSources(root, skipped)) {
+    std::ifstream in(base / file);
+    std::string text;
+    bool inComment = false;
+    for (int number = 1; std::getline(in, text); ++number) {
+      if (inComment) {
+        const size_t end = text.find("*/");
+        if (end == std::string::npos) continue;
+        inComment = false;
+        text = text.substr(end + 2);
+      }
+      std::string target;
+      bool angled = false;
+      if (ParseInclude(text, &target, &angled)) lines.push_back({file, number, target, angled});
+      // A block comment opened on this line, outside any line comment, runs on.
+      const size_t open = text.find("/*"), line = text.find("//");
+      if (open != std::string::npos && (line == std::string::npos || open < line) &&
+          text.find("*/", open + 2) == std::string::npos)
+        inComment = true;
+    }
+  }
+  return lines;
+}
+
+std::string ModuleOf(const std::string& file) {
+  const size_t slash = file.find('/');
+  if (slash == std::string::npos) return "";
+  const std::string top = file.substr(0, slash), rest = file.substr(slash + 1);
+  if (top == "tools" || top == "bench" || top == "tests" || top == "resources") return top;
+  const bool flat = rest.find('/') == std::string::npos;
+  if (top == "settings" || top == "scene" || top == "common") return flat ? top : "";
+  if (top != "host") return "";
+  if (flat) return "host";
+  const std::string platform = rest.substr(0, rest.find('/'));
+  return Platforms.count(platform) != 0 ? "host/" + platform : "";
+}
+
+std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::vector<std::string>& skipped) {
+  const std::vector<IncludeLine> lines = ReadIncludes(root, skipped);
+  std::vector<std::string> problems;
+
+  const std::vector<std::string> sources = ListSources(root, skipped);
+  const std::set<std::string> files(sources.begin(), sources.end());
+  for (const std::string& file : files)
+    if (ModuleOf(file).empty()) problems.push_back(file + " lies outside the declared layout");
+
+  // Folder edges, each with the first include that makes it.
+  std::map<std::pair<std::string, std::string>, std::string> edges;
+  for (const IncludeLine& line : lines) {
+    const std::string from = ModuleOf(line.File);
+    if (from.empty()) continue;
+    const bool portable = Portable.count(from) != 0;
+    if (portable && IsPlatformHeader(line.Target))
+      problems.push_back(Where(line) + ": a platform header in portable " + from + "/");
+    if (line.Angled) continue;
+    const std::string target = Resolve(files, line);
+    if (target.empty()) {
+      problems.push_back(Where(line) + ": no such file in the tree");
+      continue;
+    }
+    const std::string to = ModuleOf(target);
+    if (to.empty() || to == from) continue;
+    edges.emplace(std::make_pair(from, to), Where(line));
+    const bool sharedHostRules = IsPlatformHost(from) && to == "host";
+    if (LayerOf(from) <= LayerOf(to) && !sharedHostRules)
+      problems.push_back(Where(line) + ": " + from + "/ may not depend on " + to + "/");
+  }
+
+  // Cycles: every strongly connected set of two or more folders, named once (Tarjan).
+  std::map<std::string, std::vector<std::string>> next;
+  for (const auto& edge : edges) next[edge.first.first].push_back(edge.first.second);
+  std::map<std::string, int> index, low;
+  std::vector<std::string> stack;
+  std::set<std::string> onStack;
+  int counter = 0;
+  std::function<void(const std::string&)> visit = [&](const std::string& node) {
+    index[node] = low[node] = counter++;
+    stack.push_back(node);
+    onStack.insert(node);
+    for (const std::string& to : next[node]) {
+      if (index.count(to) == 0) {
+        visit(to);
+        low[node] = std::min(low[node], low[to]);
+      } else if (onStack.count(to) != 0) {
+        low[node] = std::min(low[node], index[to]);
+      }
+    }
+    if (low[node] != index[node]) return;
+    std::vector<std::string> members;
+    std::string member;
+    do {
+      member = stack.back();
+      stack.pop_back();
+      onStack.erase(member);
+      members.push_back(member);
+    } while (member != node);
+    if (members.size() < 2) return;
+    std::sort(members.begin(), members.end());
+    std::string text = "folders in a cycle:";
+    for (const std::string& m : members) text += " " + m + "/";
+    for (const auto& edge : edges) {
+      const bool inside = std::count(members.begin(), members.end(), edge.first.first) != 0 &&
+                          std::count(members.begin(), members.end(), edge.first.second) != 0;
+      if (inside) text += "; " + edge.second;
+    }
+    problems.push_back(text);
+  };
+  for (const auto& edge : edges)
+    if (index.count(edge.first.first) == 0) visit(edge.first.first);
+  return problems;
+}
