@@ -45,7 +45,7 @@ render: native
 	build/native/bin/quillomarent-scene --frames 120 | head -n 8
 	build/native/bin/quillomarent-render --frames 120 --every 20 --out-dir build/native/pictures
 	@echo "pictures of the saver (every 20th of 120 frames, drawn offscreen): build/native/pictures/frame-*.png"
-	tools/render-webp --render build/native/bin/quillomarent-render --out build/native/pictures/quillomarent.webp
+	build/native/bin/quillomarent-render --width 480 --height 270 --frames 240 --seed 12345 --out build/native/pictures/quillomarent.webp
 	cp build/native/pictures/quillomarent.webp docs/quillomarent.webp
 	@echo "the saver moving, four seconds at 60 frames a second: build/native/pictures/quillomarent.webp, copied to docs/ for the README"
 

@@ -3,45 +3,208 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/version.h"
 #include "settings/settings.h"
 
-bool ParseInteger(const char* text, int64_t lo, int64_t hi, int64_t* out) {
-  if (text == nullptr || *text == '\0') return false;
+const FlagSpec SceneFlags[] = {
+    {"--main-colour", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "0 to 255", "215",
+     "hue of the glow patches", false},
+    {"--change-rate", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "0 to 10", "5",
+     "speed of the colour cycling", false},
+    {"--coverage", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "4 to 44", "24",
+     "half-size of each glow patch in degrees", false},
+    {"--spawn-points", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "3 to 33", "15",
+     "amount of lightning: bolts 1 to N - 1 are drawn", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+
+const FlagSpec InfoFlags[] = {
+    {"--help", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print this help and exit", false},
+    {"--version", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print the version and exit", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Past one or more digits at p, or null when there is none.
+const char* SkipDigits(const char* p) {
+  if (!IsDigit(*p)) return nullptr;
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
+// The whole text has the kind's form: strtoll and strtod alone would also take blanks,
+// '+', hex, "inf" and "nan".
+bool HasNumberForm(FlagKind kind, const char* text) {
   const char* p = text;
   if (*p == '-') ++p;
-  if (*p < '0' || *p > '9') return false;  // strtoll would also take blanks and '+'
-  errno = 0;
-  char* end = nullptr;
-  long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < lo || value > hi) return false;
-  *out = value;
+  if ((p = SkipDigits(p)) == nullptr) return false;
+  if (kind == FlagKind::Fraction) {
+    if (*p == '.' && (p = SkipDigits(p + 1)) == nullptr) return false;
+    if (*p == 'e' || *p == 'E') {
+      ++p;
+      if (*p == '+' || *p == '-') ++p;
+      if ((p = SkipDigits(p)) == nullptr) return false;
+    }
+  }
+  return *p == '\0';
+}
+
+// An argument as a message shows it: on one line, and a long one cut short.
+std::string Shown(const char* text, size_t longest) {
+  size_t n = std::strlen(text);
+  const bool cut = n > longest;
+  if (cut) {
+    n = longest;
+    // Never half a UTF-8 character: back off its continuation bytes.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::string shown(text, n);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return cut ? shown + "..." : shown;
+}
+
+const size_t LongestShownValue = 40;
+const size_t LongestShownFlag = 200;
+
+const FlagSpec* FindFlag(FlagTables tables, const char* name) {
+  for (const FlagSpec* table : tables)
+    for (const FlagSpec* row = table; row->Name != nullptr; ++row)
+      if (std::strcmp(row->Name + 2, name) == 0) return row;
+  return nullptr;
+}
+
+std::string Quoted(const char* text, size_t longest) { return "'" + Shown(text, longest) + "'"; }
+
+}  // namespace
+
+bool ReadFlagValue(const FlagSpec& spec, const char* text, FlagArg* arg) {
+  if (text == nullptr || *text == '\0') return false;
+  switch (spec.Kind) {
+    case FlagKind::Switch:
+      return false;
+    case FlagKind::Text:
+      arg->Text = text;
+      return true;
+    case FlagKind::Integer: {
+      if (!HasNumberForm(spec.Kind, text)) return false;
+      errno = 0;
+      const long long value = std::strtoll(text, nullptr, 10);
+      if (errno != 0 || double(value) < spec.Low || double(value) > spec.High) return false;
+      arg->Text = text;
+      arg->Integer = value;
+      return true;
+    }
+    case FlagKind::Fraction: {
+      if (!HasNumberForm(spec.Kind, text)) return false;
+      errno = 0;
+      const double value = std::strtod(text, nullptr);
+      // ERANGE also marks an underflow, whose result is the subnormal (or zero) nearest
+      // the text: that is the number asked for. An overflow gives infinity.
+      if (!std::isfinite(value) || value < spec.Low || value > spec.High) return false;
+      arg->Text = text;
+      arg->Number = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
+                std::string* error) {
+  args->clear();
+  for (int i = 1; i < argc; ++i) {
+    const char* given = argv[i];
+    const char* name = std::strncmp(given, "--", 2) == 0 ? given + 2 : given[0] == '-' ? given + 1 : nullptr;
+    if (name == nullptr) {
+      *error = "unexpected argument " + Quoted(given, LongestShownFlag);
+      return false;
+    }
+    const FlagSpec* spec = *name == '-' || *name == '\0' ? nullptr : FindFlag(tables, name);
+    if (spec == nullptr) {
+      *error = "unknown flag " + Quoted(given, LongestShownFlag);
+      return false;
+    }
+    FlagArg arg = {spec, given, nullptr, 0, 0.0};
+    if (spec->Kind != FlagKind::Switch) {
+      const char* value = i + 1 < argc ? argv[++i] : nullptr;
+      if (value == nullptr) {
+        *error = "missing value for " + Quoted(given, LongestShownFlag);
+        return false;
+      }
+      if (!ReadFlagValue(*spec, value, &arg)) {
+        arg.Text = value;
+        *error = BadValueText(arg);
+        return false;
+      }
+    }
+    args->push_back(arg);
+  }
   return true;
 }
 
-bool ParseFinite(const char* text, double* out) {
-  if (text == nullptr || *text == '\0') return false;
+std::string BadValueText(const FlagArg& arg) {
+  return "bad value " + Quoted(arg.Text, LongestShownValue) + " for " + Quoted(arg.Given, LongestShownFlag);
+}
+
+bool IsFlag(const FlagArg& arg, const char* name) { return std::strcmp(arg.Spec->Name, name) == 0; }
+
+std::string FlagSynopsis(FlagTables tables) {
+  std::string synopsis;
+  for (const FlagSpec* table : tables)
+    for (const FlagSpec* row = table; row->Name != nullptr; ++row) {
+      std::string item = row->Name;
+      if (row->Meta != nullptr) item += std::string(" ") + row->Meta;
+      if (row->OrPrevious && !synopsis.empty() && synopsis.back() == ']') {
+        synopsis.insert(synopsis.size() - 1, " | " + item);
+      } else {
+        if (!synopsis.empty()) synopsis += ' ';
+        synopsis += "[" + item + "]";
+      }
+    }
+  return synopsis;
+}
+
+std::string FlagHelpLines(FlagTables tables) {
+  std::string lines;
+  for (const FlagSpec* table : tables)
+    for (const FlagSpec* row = table; row->Name != nullptr; ++row) {
+      std::string left = std::string("  ") + row->Name;
+      if (row->Meta != nullptr) left += std::string(" ") + row->Meta;
+      left.resize(left.size() < 24 ? 24 : left.size() + 1, ' ');
+      std::string values = row->Range != nullptr ? row->Range : "";
+      if (row->Default != nullptr) values += (values.empty() ? "default " : "; default ") + std::string(row->Default);
+      lines += left + row->Help + (values.empty() ? "" : " (" + values + ")") + "\n";
+    }
+  return lines;
+}
+
+std::string VersionText(const char* program) { return std::string(program) + " " + QUILLO_VERSION + "\n"; }
+
+int PrintInfo(const char* program, const std::string& text) {
   errno = 0;
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  // The settings are single-precision: a value past FLT_MAX would not survive the
-  // conversion (undefined in C++), so it is refused like infinity.
-  if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return false;
-  *out = value;
-  return true;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
+               std::strerror(errno != 0 ? errno : EIO));
+  return 1;
 }
 
 SettingFlags DefaultSettingFlags() {
   return SettingFlags{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
 }
 
-bool ParseSettingFlag(const char* flag, const char* value, SettingFlags* flags, bool* ok) {
-  if (std::strcmp(flag, "--main-colour") == 0) *ok = ParseInteger(value, INT32_MIN, INT32_MAX, &flags->MainColour);
-  else if (std::strcmp(flag, "--spawn-points") == 0) *ok = ParseInteger(value, INT32_MIN, INT32_MAX, &flags->SpawnPoints);
-  else if (std::strcmp(flag, "--coverage") == 0) *ok = ParseFinite(value, &flags->Coverage);
-  else if (std::strcmp(flag, "--change-rate") == 0) *ok = ParseFinite(value, &flags->ChangeRate);
+bool TakeSettingFlag(const FlagArg& arg, SettingFlags* flags) {
+  if (IsFlag(arg, "--main-colour")) flags->MainColour = arg.Integer;
+  else if (IsFlag(arg, "--change-rate")) flags->ChangeRate = arg.Number;
+  else if (IsFlag(arg, "--coverage")) flags->Coverage = arg.Number;
+  else if (IsFlag(arg, "--spawn-points")) flags->SpawnPoints = arg.Integer;
   else return false;
   return true;
 }

@@ -1,71 +1,44 @@
 #include "common/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
-namespace {
+#include "common/whole_file.h"
 
-std::string Reason(const char* what, const std::string& path, int err) {
-  return std::string(what) + " " + path + ": " + std::strerror(err);
-}
-
-}  // namespace
-
-bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp,
-              std::string* error) {
+std::vector<uint8_t> RgbTopDown(int width, int height, const uint8_t* rgbaBottomUp) {
   std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = rgbaBottomUp + size_t(height - 1 - y) * size_t(width) * 4;
     uint8_t* to = rgb.data() + size_t(y) * size_t(width) * 3;
     for (int x = 0; x < width; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
   }
+  return rgb;
+}
 
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    *error = Reason("cannot write", path, errno);
-    return false;
-  }
-  // mkstemp makes the file private; give it the mode a plain create would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    *error = Reason("cannot write", path, errno);
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp,
+              std::string* error) {
+  const std::vector<uint8_t> rgb = RgbTopDown(width, height, rgbaBottomUp);
+  // Encoded in memory and written by WriteWholeFile: libpng's own file output reports a
+  // failed write as "Write Error", without the file or the reason.
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB;
-  bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  if (!ok) *error = "cannot write " + path + ": " + image.message;
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> encoded;
+  bool ok = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0;
+  if (ok) {
+    encoded.resize(size);
+    ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  }
+  if (!ok) {
+    *error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
   png_image_free(&image);
-  if (ok && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
-    *error = Reason("cannot write", path, errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    *error = Reason("cannot write", path, errno);
-    ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = Reason("cannot write", path, errno);
-    ok = false;
-  }
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return WriteWholeFile(path, encoded.data(), size, error);
 }

@@ -2,10 +2,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Writes width x height RGBA texels, bottom row first, as an 8-bit RGB PNG at `path`
-// (alpha dropped: the screen shows none). The file is written under a temporary name
-// beside `path` and renamed into place, so a failure leaves no partial file and an
-// existing `path` untouched. False, with the reason in *error, on any failure.
+// width x height RGBA texels, bottom row first (as GL gives them), as RGB rows top row
+// first, alpha dropped: the screen shows none.
+std::vector<uint8_t> RgbTopDown(int width, int height, const uint8_t* rgbaBottomUp);
+
+// Writes width x height RGBA texels, bottom row first, as an 8-bit RGB PNG at `path`,
+// whole or not at all (WriteWholeFile). False, with the reason in *error, on any
+// failure; a write error names `path` and the system's reason.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp,
               std::string* error);

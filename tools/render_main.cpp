@@ -1,5 +1,6 @@
 // quillomarent-render: draws the saver's scene offscreen, with no display, following
-// the saver window's sequence, and writes frames as PNG files.
+// the saver window's sequence, and writes frames as PNG files or an animated WebP.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,32 +8,46 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/flags.h"
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
+#include "common/webp_file.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 
 namespace {
-const char Usage[] =
-    "usage: quillomarent-render [options] (--out FILE.png | --out-dir DIR [--every K])\n"
-    "  --width W          picture width in pixels, 1..8192 (default 1280)\n"
-    "  --height H         picture height in pixels, 1..8192 (default 720)\n"
-    "  --frames N         frames to draw, 1..2147483647 (default 120)\n"
-    "  --seed S           reseed the generator with S (0..4294967295), as the window's erase request does\n"
-    "  --main-colour N    MainColour setting (default 215)\n"
-    "  --coverage X       Coverage setting (default 24)\n"
-    "  --change-rate X    ChangeRate setting (default 5)\n"
-    "  --spawn-points N   SpawnPoints setting (default 15)\n"
-    "  --out FILE.png     write the last frame there\n"
-    "  --out-dir DIR      write every K-th frame there as frame-NNNN.png (DIR is made if missing)\n"
-    "  --every K          with --out-dir: write frames K, 2K, ... (default 1)\n"
-    "Settings outside what the scene can take are bounded as the saver bounds them.\n";
+const FlagSpec PictureFlags[] = {
+    {"--width", FlagKind::Integer, "W", 1, 8192, "1 to 8192", "1280", "picture width in pixels", false},
+    {"--height", FlagKind::Integer, "H", 1, 8192, "1 to 8192", "720", "picture height in pixels", false},
+    {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "120", "frames to draw", false},
+    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
+     "reseed the generator with S, as the window's erase request does", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+const FlagSpec OutputFlags[] = {
+    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, nullptr,
+     "write the last frame there as a PNG; FILE.webp: every K-th frame as an animated WebP", false},
+    {"--out-dir", FlagKind::Text, "DIR", 0, 0, nullptr, nullptr,
+     "write every K-th frame there as frame-NNNN.png (DIR is made if missing)", false},
+    {"--every", FlagKind::Integer, "K", 1, INT32_MAX, "1 to 2147483647", "1",
+     "with --out-dir or a WebP: frames K, 2K, ...; a WebP shows each K/60 s", false},
+    {"--quality", FlagKind::Integer, "Q", 0, 100, "0 to 100", "90", "a WebP's lossy quality", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+const FlagTables RenderTables = {PictureFlags, SceneFlags, OutputFlags, InfoFlags};
 
-int BadFlag(const char* what, const char* flag) {
-  std::fprintf(stderr, "quillomarent-render: %s %s\n%s", what, flag, Usage);
+std::string Help() {
+  return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR) [--every K]\n" +
+         FlagHelpLines(RenderTables) +
+         "Settings outside the ranges named are bounded as the saver bounds them. Exit codes: 0 written,\n"
+         "2 refused (the usage), 1 drawing or writing failed.\n";
+}
+
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "quillomarent-render: %s\n%s", what.c_str(), Help().c_str());
   return 2;
 }
 
@@ -42,34 +57,57 @@ int Failure(const std::string& reason) {
 }
 
 struct Options {
-  int64_t Width = 1280, Height = 720, Frames = 120, Every = 0, Seed = 0;
+  int64_t Width = 1280, Height = 720, Frames = 120, Every = 0, Quality = -1, Seed = 0;
   SettingFlags Scene = DefaultSettingFlags();
   bool Seeded = false;
+  bool Help = false, Version = false;
   const char* Out = nullptr;
   const char* OutDir = nullptr;
+  bool WebpOut = false;  // --out names a .webp file
 };
 
+bool EndsWithWebp(const char* path) {
+  const size_t n = std::strlen(path);
+  return n >= 5 && strcasecmp(path + n - 5, ".webp") == 0;
+}
+
+// When the WebP's frame `index` (from 0) starts, in whole milliseconds: the rounded
+// start of its K/60 s slot, so the durations add up to the true length (17, 16, 17,
+// ... at K = 1).
+int64_t WebpFrameStart(int64_t index, int64_t every) { return (index * every * 1000 + 30) / 60; }
+
 // 0 when the command line is good, else the exit code of the refusal (already reported).
-int ParseFlags(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    const char* flag = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok;
-    if (ParseSettingFlag(flag, value, &o->Scene, &ok)) {}
-    else if (std::strcmp(flag, "--width") == 0) ok = ParseInteger(value, 1, 8192, &o->Width);
-    else if (std::strcmp(flag, "--height") == 0) ok = ParseInteger(value, 1, 8192, &o->Height);
-    else if (std::strcmp(flag, "--frames") == 0) ok = ParseInteger(value, 1, INT32_MAX, &o->Frames);
-    else if (std::strcmp(flag, "--every") == 0) ok = ParseInteger(value, 1, INT32_MAX, &o->Every);
-    else if (std::strcmp(flag, "--seed") == 0) ok = o->Seeded = ParseInteger(value, 0, UINT32_MAX, &o->Seed);
-    else if (std::strcmp(flag, "--out") == 0) ok = (o->Out = value) != nullptr && *value != '\0';
-    else if (std::strcmp(flag, "--out-dir") == 0) ok = (o->OutDir = value) != nullptr && *value != '\0';
-    else return BadFlag("unknown flag", flag);
-    if (!ok) return BadFlag(value ? "bad value for" : "missing value for", flag);
-    ++i;
+int ReadOptions(int argc, char** argv, Options* o) {
+  std::vector<FlagArg> args;
+  std::string error;
+  if (!ParseFlags(argc, argv, RenderTables, &args, &error)) return Refuse(error);
+  for (const FlagArg& a : args) {
+    if (TakeSettingFlag(a, &o->Scene)) continue;
+    if (IsFlag(a, "--width")) o->Width = a.Integer;
+    else if (IsFlag(a, "--height")) o->Height = a.Integer;
+    else if (IsFlag(a, "--frames")) o->Frames = a.Integer;
+    else if (IsFlag(a, "--every")) o->Every = a.Integer;
+    else if (IsFlag(a, "--quality")) o->Quality = a.Integer;
+    else if (IsFlag(a, "--seed")) {
+      o->Seeded = true;
+      o->Seed = a.Integer;
+    } else if (IsFlag(a, "--out")) o->Out = a.Text;
+    else if (IsFlag(a, "--out-dir")) o->OutDir = a.Text;
+    else if (IsFlag(a, "--help")) o->Help = true;
+    else if (IsFlag(a, "--version")) o->Version = true;
   }
-  if (o->Out == nullptr && o->OutDir == nullptr) return BadFlag("nothing to write: give", "--out or --out-dir");
-  if (o->Every != 0 && o->OutDir == nullptr) return BadFlag("--every needs", "--out-dir");
+  if (o->Help || o->Version) return 0;
+  o->WebpOut = o->Out != nullptr && EndsWithWebp(o->Out);
+  if (o->Out == nullptr && o->OutDir == nullptr) return Refuse("nothing to write: give --out or --out-dir");
+  if (o->Every != 0 && o->OutDir == nullptr && !o->WebpOut) return Refuse("--every needs --out-dir or --out FILE.webp");
+  if (o->Quality >= 0 && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
   if (o->Every == 0) o->Every = 1;
+  if (o->Quality < 0) o->Quality = 90;
+  // libwebp writes a single frame as a still picture.
+  if (o->WebpOut && o->Frames / o->Every < 2) return Refuse("a WebP animation needs two frames: --frames at least 2K");
+  // The encoder takes its times as int milliseconds.
+  if (o->WebpOut && WebpFrameStart(o->Frames / o->Every, o->Every) > INT32_MAX)
+    return Refuse("a WebP plays at most 2147483647 ms: give fewer --frames");
   return 0;
 }
 
@@ -88,7 +126,10 @@ int main(int argc, char** argv) {
   KeepHeapAcrossFrames();
 
   Options o;
-  if (int refused = ParseFlags(argc, argv, &o)) return refused;
+  if (int refused = ReadOptions(argc, argv, &o)) return refused;
+  if (o.Help || o.Version) {
+    return PrintInfo("quillomarent-render", o.Help ? Help() : VersionText("quillomarent-render"));
+  }
 
   // As the saver starts: a load that finds no key, then the flags in its place (a
   // MainColour of 255 or above keeps the default's colour).
@@ -101,6 +142,10 @@ int main(int argc, char** argv) {
   std::string error;
   const int width = int(o.Width), height = int(o.Height);
   if (!CreateOffscreen(width, height, &error)) return Failure(error);
+  if (o.WebpOut && !BeginWebp(width, height, int(o.Quality), &error)) {
+    DestroyOffscreen();
+    return Failure(error);
+  }
 
   if (o.Seeded) SeedScene(uint32_t(o.Seed));
   SetUpScene(width, height);
@@ -112,17 +157,25 @@ int main(int argc, char** argv) {
     DrawSceneFrame();
     // Where the window swaps buffers, the picture is finished and may be written.
     EndOffscreenFrame();
-    const bool inSequence = o.OutDir != nullptr && frame % o.Every == 0;
-    const bool last = frame == o.Frames && o.Out != nullptr;
-    if (inSequence || last) {
+    const bool kept = frame % o.Every == 0;
+    const bool inSequence = o.OutDir != nullptr && kept;
+    const bool inWebp = o.WebpOut && kept;
+    const bool last = frame == o.Frames && o.Out != nullptr && !o.WebpOut;
+    if (inSequence || inWebp || last) {
       const uint8_t* pixels = FinishOffscreen();
       if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) status = 1;
+      if (status == 0 && inWebp && !AddWebpFrame(pixels, int(WebpFrameStart(frame / o.Every - 1, o.Every)), &error))
+        status = 1;
       if (status == 0 && last && !WritePng(o.Out, width, height, pixels, &error)) status = 1;
     }
     SceneFramePresented();
     if (progress && frame % progressStep == 0)
       std::fprintf(stderr, "quillomarent-render: frame %" PRId64 " of %" PRId64 "\n", frame, o.Frames);
   }
+  if (status == 0 && o.WebpOut &&
+      !FinishWebp(o.Out, int(WebpFrameStart(o.Frames / o.Every, o.Every)), &error))
+    status = 1;
+  DiscardWebp();
   DestroyOffscreen();
   if (status != 0) return Failure(error);
   return 0;

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -15,15 +17,20 @@
 #include "settings/settings.h"
 
 namespace {
-const char Usage[] =
-    "usage: quillomarent-scene [--seed N] [--frames N] [--main-colour N] [--change-rate X]\n"
-    "  --seed N          reseed the generator with N (0..4294967295), as the window's erase request does\n"
-    "  --frames N        advance N frames (default 0)\n"
-    "  --main-colour N   MainColour setting (default 215)\n"
-    "  --change-rate X   ChangeRate setting (default 5)\n";
+const FlagSpec ReplayFlags[] = {
+    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
+     "reseed the generator with S, as the window's erase request does", false},
+    {"--frames", FlagKind::Integer, "N", 0, INT32_MAX, "0 to 2147483647", "0", "frames to advance", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+const FlagTables SceneToolTables = {ReplayFlags, SceneFlags, InfoFlags};
 
-int Fail(const char* what, const char* flag) {
-  std::fprintf(stderr, "quillomarent-scene: %s %s\n%s", what, flag, Usage);
+std::string Help() {
+  return "usage: quillomarent-scene " + FlagSynopsis(SceneToolTables) + "\n" + FlagHelpLines(SceneToolTables);
+}
+
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "quillomarent-scene: %s\n%s", what.c_str(), Help().c_str());
   return 2;
 }
 
@@ -63,29 +70,29 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
-  bool seeded = false, colourGiven = false, rateGiven = false;
-  int64_t seed = 0, frames = 0, colour = 0;
-  double rate = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* flag = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok;
-    if (std::strcmp(flag, "--seed") == 0) ok = seeded = ParseInteger(value, 0, UINT32_MAX, &seed);
-    else if (std::strcmp(flag, "--frames") == 0) ok = ParseInteger(value, 0, INT32_MAX, &frames);
-    else if (std::strcmp(flag, "--main-colour") == 0) ok = colourGiven = ParseInteger(value, INT32_MIN, INT32_MAX, &colour);
-    else if (std::strcmp(flag, "--change-rate") == 0) ok = rateGiven = ParseFinite(value, &rate);
-    else return Fail("unknown flag", flag);
-    if (!ok) return Fail(value ? "bad value for" : "missing value for", flag);
-    ++i;
+  std::vector<FlagArg> args;
+  std::string error;
+  if (!ParseFlags(argc, argv, SceneToolTables, &args, &error)) return Refuse(error);
+  bool seeded = false, help = false, version = false;
+  int64_t seed = 0, frames = 0;
+  SettingFlags given = DefaultSettingFlags();
+  for (const FlagArg& a : args) {
+    if (TakeSettingFlag(a, &given)) continue;
+    if (IsFlag(a, "--seed")) {
+      seeded = true;
+      seed = a.Integer;
+    } else if (IsFlag(a, "--frames")) frames = a.Integer;
+    else if (IsFlag(a, "--help")) help = true;
+    else if (IsFlag(a, "--version")) version = true;
+  }
+  if (help || version) {
+    return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place (a
   // MainColour of 255 or above keeps the default's colour).
-  SettingsRecord settings = DefaultSettings;
-  if (colourGiven) settings.MainColour = int32_t(colour);
-  if (rateGiven) settings.ChangeRate = float(rate);
   ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(settings);
+  ApplySceneSettings(SettingsFromFlags(given));
 
   if (seeded) SeedScene(uint32_t(seed));
   SetUpSceneState();

@@ -1,24 +1,58 @@
 #include "host/x11/hack_flags.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-const char HackUsage[] =
-    "usage: quillomarent [--window | --root | --window-id ID] [--main-colour N] [--change-rate X]"
-    " [--coverage X] [--spawn-points N] [--seed S] [--frames N] [--delay MICROSECONDS] [--fps]";
+const FlagSpec HackTargetFlags[] = {
+    {"--window", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
+     "a window of its own, 1280 x 720, titled \"Quillomarent\"; the default", false},
+    {"--root", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
+     "the window in XSCREENSAVER_WINDOW, else the root window", true},
+    {"--window-id", FlagKind::Text, "ID", 0, 0, nullptr, nullptr,
+     "that window, decimal or 0x-hex; the run ends when it is destroyed", true},
+    {"--display", FlagKind::Text, "NAME", 0, 0, nullptr, "$DISPLAY", "the X display to draw on", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+
+const FlagSpec HackRunFlags[] = {
+    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", "the clock",
+     "seed in place of the clock: the same seed, the same frames", false},
+    {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "no end",
+     "draw N frames, then keep the last one until ended", false},
+    {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", "16000",
+     "pause between frames, 0 for none", false},
+    {"--fps", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "the frame rate in the bottom-left corner", false},
+    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+};
+
+namespace {
+const FlagTables HackTables = {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags};
+
+std::string Refusal(const std::string& what) { return "quillomarent: " + what + "; " + HackUsage(); }
+}  // namespace
+
+std::string HackUsage() { return "usage: quillomarent " + FlagSynopsis(HackTables); }
+
+std::string HackHelp() {
+  return HackUsage() + "\n" + FlagHelpLines(HackTables) +
+         "Settings outside the ranges named are bounded as the scene bounds them.\n";
+}
 
 HackOptions DefaultHackOptions() {
   HackOptions o;
   o.Target = HackTarget::OwnWindow;
   o.WindowId = 0;
+  o.Display = nullptr;
   o.Scene = DefaultSettingFlags();
   o.Seeded = false;
   o.Seed = 0;
   o.Frames = 0;
   o.DelayMicroseconds = 16000;
   o.ShowFps = false;
+  o.ShowHelp = false;
+  o.ShowVersion = false;
   return o;
 }
 
@@ -37,52 +71,32 @@ bool ParseWindowId(const char* text, unsigned long* id) {
   return true;
 }
 
-namespace {
-std::string Refusal(const char* what, const char* arg) {
-  return std::string("quillomarent: ") + what + " '" + arg + "'; " + HackUsage;
-}
-}  // namespace
-
 bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    // "-root" and "--root" alike; the long spelling is the canonical one.
-    const char* name = std::strncmp(arg, "--", 2) == 0 ? arg + 2 : arg[0] == '-' ? arg + 1 : nullptr;
-    char flag[32];
-    if (name == nullptr || *name == '-' || std::snprintf(flag, sizeof flag, "--%s", name) >= int(sizeof flag)) {
-      *error = Refusal(name == nullptr ? "unexpected argument" : "unknown flag", arg);
-      return false;
-    }
-    if (std::strcmp(flag, "--window") == 0) { o->Target = HackTarget::OwnWindow; continue; }
-    if (std::strcmp(flag, "--root") == 0) { o->Target = HackTarget::Root; continue; }
-    if (std::strcmp(flag, "--fps") == 0) { o->ShowFps = true; continue; }
-
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok = false;
-    int64_t number = 0;
-    if (ParseSettingFlag(flag, value, &o->Scene, &ok)) {
-    } else if (std::strcmp(flag, "--window-id") == 0) {
-      ok = ParseWindowId(value, &o->WindowId);
-      if (ok) o->Target = HackTarget::WindowId;
-    } else if (std::strcmp(flag, "--seed") == 0) {
-      ok = o->Seeded = ParseInteger(value, 0, UINT32_MAX, &number);
-      if (ok) o->Seed = uint32_t(number);
-    } else if (std::strcmp(flag, "--frames") == 0) {
-      ok = ParseInteger(value, 1, INT32_MAX, &number);
-      if (ok) o->Frames = int32_t(number);
-    } else if (std::strcmp(flag, "--delay") == 0) {
-      ok = ParseInteger(value, 0, 10000000, &number);
-      if (ok) o->DelayMicroseconds = int32_t(number);
-    } else {
-      *error = Refusal("unknown flag", arg);
-      return false;
-    }
-    if (!ok) {
-      *error = value == nullptr ? Refusal("missing value for", arg)
-                                : Refusal((std::string("bad value '") + value + "' for").c_str(), arg);
-      return false;
-    }
-    ++i;
+  std::vector<FlagArg> args;
+  std::string refused;
+  if (!ParseFlags(argc, argv, HackTables, &args, &refused)) {
+    *error = Refusal(refused);
+    return false;
+  }
+  for (const FlagArg& a : args) {
+    if (TakeSettingFlag(a, &o->Scene)) continue;
+    if (IsFlag(a, "--window")) o->Target = HackTarget::OwnWindow;
+    else if (IsFlag(a, "--root")) o->Target = HackTarget::Root;
+    else if (IsFlag(a, "--window-id")) {
+      if (!ParseWindowId(a.Text, &o->WindowId)) {
+        *error = Refusal(BadValueText(a));
+        return false;
+      }
+      o->Target = HackTarget::WindowId;
+    } else if (IsFlag(a, "--display")) o->Display = a.Text;
+    else if (IsFlag(a, "--seed")) {
+      o->Seeded = true;
+      o->Seed = uint32_t(a.Integer);
+    } else if (IsFlag(a, "--frames")) o->Frames = int32_t(a.Integer);
+    else if (IsFlag(a, "--delay")) o->DelayMicroseconds = int32_t(a.Integer);
+    else if (IsFlag(a, "--fps")) o->ShowFps = true;
+    else if (IsFlag(a, "--help")) o->ShowHelp = true;
+    else if (IsFlag(a, "--version")) o->ShowVersion = true;
   }
   return true;
 }

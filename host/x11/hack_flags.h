@@ -15,23 +15,35 @@ enum class HackTarget {
 struct HackOptions {
   HackTarget Target;         // the last of --window, --root and --window-id wins
   unsigned long WindowId;    // with --window-id: non-zero, at most 32 bits
+  const char* Display;       // --display NAME: the X display; null: $DISPLAY
   SettingFlags Scene;        // the four settings, empty-store defaults unless given
   bool Seeded;               // --seed given: it replaces the reseed from the clock
   uint32_t Seed;             // --seed S
   int32_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
   int32_t DelayMicroseconds; // --delay: the pause between frames, 0 .. 10 s
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
+  bool ShowHelp;             // --help: print HackHelp() and exit, drawing nothing
+  bool ShowVersion;          // --version: print the version and exit, drawing nothing
 };
 
-// The defaults: own window, empty-store settings, clock seed, no end, 16000 us, no fps.
+// The defaults: own window on $DISPLAY, empty-store settings, clock seed, no end,
+// 16000 us, no fps.
 HackOptions DefaultHackOptions();
 
-// The one-line usage text, also the source of truth for the manual page's flag list.
-extern const char HackUsage[];
+// The hack's flags: where it draws, the scene's settings (SceneFlags), the run, then
+// --help and --version.
+extern const FlagSpec HackTargetFlags[];
+extern const FlagSpec HackRunFlags[];
+// "usage: quillomarent [--window | ...]": one line made from the tables, the source of
+// truth for the manual page's flag list and the dialog file's flags.
+std::string HackUsage();
+// What --help prints: the usage, then a line for each flag with its range and default.
+std::string HackHelp();
 
 // Reads argv[1..argc-1]. Each flag may also be written with one dash (-root), as
 // XScreenSaver's own lists do. False, with one line (no newline) in *error naming the
-// flag, for an unknown flag or argument, a missing value or a value out of range.
+// flag and ending in the usage, for an unknown flag or argument, a missing value or a
+// value out of range.
 bool ParseHackFlags(int argc, const char* const* argv, HackOptions* options, std::string* error);
 
 // A window id as XScreenSaver writes it: decimal or 0x-hex, non-zero, at most 32 bits

@@ -146,11 +146,9 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
 bool OpenHackWindow(const HackOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
-  Hack.Dpy = XOpenDisplay(nullptr);
-  if (Hack.Dpy == nullptr) {
-    const char* name = std::getenv("DISPLAY");
-    return Fail(error, (std::string("cannot open display '") + (name ? name : "") + "'").c_str());
-  }
+  Hack.Dpy = XOpenDisplay(options.Display);
+  if (Hack.Dpy == nullptr)
+    return Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
   int eventBase = 0;
   if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase))
     return Fail(error, "the X server has no GLX extension");

@@ -18,7 +18,7 @@ struct HackWindowEvents {
   bool Gone;     // the window was destroyed, or an X error says it no longer exists
 };
 
-// Opens $DISPLAY, picks the target window from the options (--root: the window in
+// Opens the display (--display, else $DISPLAY), picks the target window from the options (--root: the window in
 // $XSCREENSAVER_WINDOW, else the screen's root), finds the double-buffered GLX config of
 // the window's own visual and makes a context current on it. False, with one line in
 // *error naming the failed step, when any step fails; call CloseHackWindow afterwards.

@@ -173,6 +173,19 @@ TEST(IncludeGraph, FilesOutsideTheLayoutAndIncludesOfNoFileAreReported) {
       });
 }
 
+TEST(IncludeGraph, AConfiguredHeaderIsTheFileOfItsTemplate) {
+  ExpectReport(
+      {
+          {"common/version.h.in", "#define QUILLO_VERSION \"@QUILLO_VERSION@\"\n"},
+          {"common/flags.cpp", Q("common/version.h")},
+          {"scene/colour.cpp", Q("common/version.h") + Q("scene/version.h")},
+      },
+      {
+          "scene/colour.cpp:1 includes \"common/version.h\": scene/ may not depend on common/",
+          "scene/colour.cpp:2 includes \"scene/version.h\": no such file in the tree",
+      });
+}
+
 TEST(IncludeGraph, CommentsBuildAndHiddenFoldersAreNotRead) {
   ExpectReport(
       {

@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# tools/render-webp: the animated WebP it writes has the size, frame count and frame
-# times asked for, read back with webpmux; bad sizes and unwritable paths are refused
-# with exit code 2 and a message naming the fault; no failure leaves a file behind or
-# replaces an older one.
-# usage: render_webp_test.sh RENDER_WEBP QUILLOMARENT_RENDER
+# quillomarent-render --out FILE.webp: the animated WebP it writes has the size, frame
+# count and frame times asked for, read back with webpmux; what it cannot write exits
+# with 1 and a message naming the file and the reason; flags that make no WebP are
+# refused with 2. No failure leaves a file behind or replaces an older one.
+# usage: render_webp_test.sh QUILLOMARENT_RENDER
 set -u
-tool=$1
-render=$2
+render=$1
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../support/e2e_common.sh"
 dir=$E2E_TMP
-trap 'end_script "the tools tested" echo "$tool drawing with $render"' EXIT
-webp() { "$tool" --render "$render" "$@"; }
+trap 'end_script "the tool tested" echo "$render"' EXIT
 
-# Written: WIDTH HEIGHT FRAMES STEP, then the total play time in ms (FRAMES x STEP / 60 s).
+# Written: WIDTH HEIGHT PICTURES EVERY, then the total play time in ms (PICTURES x EVERY / 60 s).
 for row in "48 30 6 2 200" "33 17 3 1 50" "20 12 2 60 2000"; do
   read -r w h n k total <<<"$row"
   file="$dir/w$w.webp"
-  webp --out "$file" --width "$w" --height "$h" --frames "$n" --step "$k" --quality 50
+  "$render" --out "$file" --width "$w" --height "$h" --frames $((n * k)) --every "$k" --quality 50
   rc=$?
   [ $rc -eq 0 ] || { fail "$row: exit $rc"; continue; }
   info=$(webpmux -info "$file") || { fail "$row: webpmux cannot read the file"; continue; }
@@ -32,31 +30,35 @@ for row in "48 30 6 2 200" "33 17 3 1 50" "20 12 2 60 2000"; do
   lossless=$(awk '$11 != "lossy"' <<<"$frames")
   [ -z "$lossless" ] || fail "$row: frames not lossy: $lossless"
 done
+pass "the written pictures were checked"
 rm -f "$dir"/*.webp
 
-# Refused: exit 2, a message naming the fault, no file at the destination, no leftovers.
-mkdir "$dir/out" "$dir/folder.webp"
-touch "$dir/plain"
+# Refused before drawing: exit 2 with the usage, a message naming the fault.
+mkdir "$dir/out"
 echo "older picture" >"$dir/out/kept.webp"
-for row in "--width 0|out/new.webp|--width" "--height 8193|out/new.webp|--height" \
-  "--width 12x|out/new.webp|--width" "--height -4|out/kept.webp|--height" \
-  "--frames 1|out/kept.webp|--frames" \
-  "--width 16|missing/new.webp|cannot write" "--width 16|plain/new.webp|cannot write" \
-  "--width 16|folder.webp|cannot write"; do
-  IFS='|' read -r flags target says <<<"$row"
+for row in "--quality 101|--quality" "--quality 50 --out $dir/out/x.png|--quality needs" \
+  "--every 3 --frames 5|needs two frames" "--frames 1|needs two frames" "--every 2 --out $dir/out/x.png|--every needs" \
+  "--frames 2147483647|at most 2147483647 ms"; do
+  IFS='|' read -r flags says <<<"$row"
   # shellcheck disable=SC2086  # the flags are split on purpose
-  err=$(webp $flags --height 9 --frames 2 --out "$dir/$target" 2>&1 >/dev/null)
+  err=$("$render" --width 16 --height 9 --out "$dir/out/kept.webp" $flags 2>&1 >/dev/null)
   rc=$?
-  [ $rc -eq 2 ] || fail "$row: exit $rc, not 2"
-  grep -q "^render-webp: .*$says" <<<"$err" || fail "$row: message: $(head -n1 <<<"$err")"
+  expect_eq "$flags: exit code" 2 "$rc"
+  grep -q "^quillomarent-render: .*$says" <<<"$err" || fail "$flags: message: $(head -n1 <<<"$err")"
+  grep -q "^usage: " <<<"$err" || fail "$flags: no usage"
 done
-# Failures after the checks exit 1 and leave nothing either: the drawing fails (false),
-# or it claims success without a frame, so the encoder fails (true).
-for stub in /bin/false /bin/true; do
-  webp --out "$dir/out/kept.webp" --frames 2 --render "$stub" 2>/dev/null
+
+# Cannot be written: exit 1, one line naming the file and the system's reason.
+mkdir "$dir/folder.webp"
+touch "$dir/plain"
+for row in "missing/new.webp|No such file or directory" "plain/new.webp|Not a directory" \
+  "folder.webp|Is a directory"; do
+  IFS='|' read -r target reason <<<"$row"
+  err=$("$render" --width 16 --height 9 --frames 2 --out "$dir/$target" 2>&1 >/dev/null)
   rc=$?
-  [ $rc -eq 1 ] || fail "drawn by $stub: exit $rc, not 1"
-  [ "$(cat "$dir/out/kept.webp")" = "older picture" ] || fail "drawn by $stub: the older picture was replaced"
+  expect_eq "$target: exit code" 1 "$rc"
+  expect_eq "$target: message" "quillomarent-render: cannot write $dir/$target: $reason" "$err"
 done
+expect_eq "the older picture is untouched" "older picture" "$(cat "$dir/out/kept.webp")"
 left=$(cd "$dir" && find out folder.webp plain -mindepth 1 | grep -vx 'out/kept.webp')
-[ -z "$left" ] || fail "left behind: $left"
+expect_eq "nothing left behind" "" "$left"

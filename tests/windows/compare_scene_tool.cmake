@@ -5,6 +5,9 @@ set(cases
   "--frames;500"
   "--seed;4294967295;--frames;250;--main-colour;129;--change-rate;7.5"
   "--seed;0;--frames;2000;--main-colour;-40;--change-rate;0.001"
+  "--frames;50;--change-rate;1e-40"
+  "--frames;50;--change-rate;1e-320"
+  "--version"
   "--frames;x")
 foreach(args IN LISTS cases)
   string(REPLACE ";" " " shown "${args}")

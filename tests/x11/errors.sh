@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # What the hack refuses: each case exits 1 with one line on stderr naming what was wrong,
-# and draws nothing. Bad flags also carry the usage.
+# and draws nothing. Bad flags also carry the usage. --help and --version answer on
+# standard output with 0 and draw nothing; --display picks the display, whatever
+# DISPLAY says.
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 320x240x24
 main_display=$DISPLAY
@@ -20,12 +22,43 @@ refused() {
   fi
 }
 
-for args in "--bogus" "--coverage nan" "--spawn-points 1.5" "--window-id" "--window-id 0x" "--delay -5" "stray"; do
+for args in "--bogus" "--coverage nan" "--spawn-points 1.5" "--window-id" "--window-id 0x" "--delay -5" "stray" \
+  "--coverage 0x10" "--change-rate +5" "--display"; do
   # shellcheck disable=SC2086
   refused "flags '$args'" "^quillomarent: .*; usage: quillomarent " "$QUILLO_HACK" --root $args
 done
+refused "a value of 41 characters, cut to 40" "bad value '1234567890123456789012345678901234567890\.\.\.' for '--coverage'" \
+  "$QUILLO_HACK" --root --coverage 12345678901234567890123456789012345678901
+for flag in --help -help --version; do
+  timeout 10 "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  expect_eq "$flag: exit code, then stderr" "0|" "$?|$(cat "$E2E_TMP/err")"
+  cp "$E2E_TMP/out" "$E2E_TMP/out$flag"
+done
+check "--help: the usage on standard output first" grep -q '^usage: quillomarent \[--window' <(head -n 1 "$E2E_TMP/out--help")
+check "--help: a line for each setting with its range and default" \
+  test "$(grep -cE '^  --(main-colour|change-rate|coverage|spawn-points) .*\([0-9]+ to [0-9]+; default [0-9]+\)$' "$E2E_TMP/out--help")" -eq 4
+expect_eq "-help is --help" "$(cat "$E2E_TMP/out--help")" "$(cat "$E2E_TMP/out-help")"
+expect_eq "--version" "quillomarent $QUILLO_VERSION" "$(cat "$E2E_TMP/out--version")"
+"$QUILLO_HACK" --help >/dev/full 2>"$E2E_TMP/err"
+expect_eq "--help on a full output: exit code, then stderr" \
+  "1|quillomarent: cannot write to standard output: No space left on device" "$?|$(cat "$E2E_TMP/err")"
 shot "$E2E_TMP/screen.png"
-expect_eq "nothing drawn on the screen after the refused flags" 0 "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)"
+expect_eq "nothing drawn on the screen after the refused flags, --help and --version" 0 \
+  "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)"
+
+# A display number no server holds.
+absent=9999
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent - 1)); done
+refused "--display with no server there, DISPLAY a good one" "^quillomarent: cannot open display ':$absent'$" \
+  "$QUILLO_HACK" --root --display ":$absent"
+# DISPLAY names no server; -display, as XScreenSaver writes it, names this one.
+DISPLAY=":$absent" hack elsewhere --root -display "$main_display" --frames 3
+drawn_on_screen() { shot "$E2E_TMP/screen.png" && [ "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)" -gt 0 ]; }
+drew=blank
+wait_for 10 drawn_on_screen && drew=drawn
+kill -TERM "$(cat "$E2E_TMP/elsewhere.pid")"
+expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it" "drawn 0" \
+  "$drew $(wait_exit elsewhere 5)"
 
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0
 refused "an unknown XSCREENSAVER_WINDOW" "^quillomarent: window 0x7fffff0 does not exist$" \

@@ -20,6 +20,9 @@ TEST(HackFlags, NoFlagsGiveTheDefaults) {
   std::string error;
   ASSERT_TRUE(Parse({}, &o, &error));
   EXPECT_EQ(o.Target, HackTarget::OwnWindow);
+  EXPECT_EQ(o.Display, nullptr) << "$DISPLAY";
+  EXPECT_FALSE(o.ShowHelp);
+  EXPECT_FALSE(o.ShowVersion);
   EXPECT_EQ(o.Scene.MainColour, 215);
   EXPECT_EQ(o.Scene.ChangeRate, 5.0);
   EXPECT_EQ(o.Scene.Coverage, 24.0);
@@ -34,7 +37,8 @@ TEST(HackFlags, EveryFlagSetsItsOption) {
   HackOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--main-colour", "-7", "--change-rate", "2.5", "--coverage", "100", "--spawn-points", "60",
-                     "--seed", "4294967295", "--frames", "2147483647", "--delay", "0", "--fps", "--window-id", "0x2a"},
+                     "--seed", "4294967295", "--frames", "2147483647", "--delay", "0", "--fps", "--window-id", "0x2a",
+                     "--display", "otherhost:3.1"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.Scene.MainColour, -7);
@@ -48,6 +52,8 @@ TEST(HackFlags, EveryFlagSetsItsOption) {
   EXPECT_TRUE(o.ShowFps);
   EXPECT_EQ(o.Target, HackTarget::WindowId);
   EXPECT_EQ(o.WindowId, 42u);
+  EXPECT_STREQ(o.Display, "otherhost:3.1");
+  EXPECT_FALSE(o.ShowHelp);
 }
 
 TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
@@ -68,9 +74,57 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
   }
   HackOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"-coverage", "8", "-fps"}, &o, &error));
+  ASSERT_TRUE(Parse({"-coverage", "8", "-fps", "-display", ":1"}, &o, &error));
   EXPECT_EQ(o.Scene.Coverage, 8.0);
   EXPECT_TRUE(o.ShowFps);
+  EXPECT_STREQ(o.Display, ":1") << "as XScreenSaver passes it";
+}
+
+TEST(HackFlags, HelpAndVersionAreTaken) {
+  const struct {
+    std::vector<const char*> Args;
+    bool Help, Version;
+  } cases[] = {
+      {{"--help"}, true, false},
+      {{"-help"}, true, false},
+      {{"--version"}, false, true},
+      {{"--root", "--version", "--fps"}, false, true},
+      {{"--help", "--version"}, true, true},
+  };
+  for (const auto& c : cases) {
+    HackOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
+    EXPECT_EQ(o.ShowHelp, c.Help) << c.Args[0];
+    EXPECT_EQ(o.ShowVersion, c.Version) << c.Args[0];
+  }
+  HackOptions o;
+  std::string error;
+  EXPECT_FALSE(Parse({"--help", "--bogus"}, &o, &error)) << "a bad flag is refused, help or not";
+}
+
+TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
+  const std::string usage = HackUsage();
+  const std::string help = HackHelp();
+  EXPECT_EQ(usage.rfind("usage: quillomarent [--window | --root | --window-id ID] [--display NAME] ", 0), 0u)
+      << usage;
+  EXPECT_EQ(usage.find('\n'), std::string::npos);
+  EXPECT_EQ(help.rfind(usage + "\n", 0), 0u) << "the help begins with the usage";
+  int rows = 0;
+  for (const FlagSpec* table : {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags})
+    for (const FlagSpec* row = table; row->Name != nullptr; ++row, ++rows) {
+      EXPECT_NE(usage.find(std::string(row->Name) + (row->Meta ? std::string(" ") + row->Meta : "")),
+                std::string::npos)
+          << row->Name;
+      EXPECT_NE(help.find("\n  " + std::string(row->Name) + " "), std::string::npos) << row->Name;
+      HackOptions o;
+      std::string error;
+      const char* value = row->Kind == FlagKind::Switch ? nullptr : row->Kind == FlagKind::Text ? "1" : "3";
+      std::vector<const char*> args = {row->Name};
+      if (value) args.push_back(value);
+      EXPECT_TRUE(Parse(args, &o, &error)) << "every flag the usage names is taken: " << error;
+    }
+  EXPECT_EQ(rows, 14);
 }
 
 TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
@@ -80,6 +134,7 @@ TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
       {"--spawn-points", "1.5"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--frames", "0"},
       {"--delay", "-1"},  {"--delay", "10000001"}, {"--window-id", "0"}, {"--window-id", "0x"},
       {"--window-id", "12abc"}, {"--window-id", "0x100000000"}, {"--fps", "--very-long-flag-name-that-overflows-the-buffer"},
+      {"--display"}, {"--display", ""}, {"--coverage", "0x10"}, {"--change-rate", "+5"}, {"--change-rate", " 5"},
   };
   for (const auto& args : refused) {
     HackOptions o;
@@ -87,7 +142,7 @@ TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
     EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(error.rfind("quillomarent: ", 0), 0u) << error;
-    EXPECT_NE(error.find(HackUsage), std::string::npos) << error;
+    EXPECT_NE(error.find(HackUsage()), std::string::npos) << error;
     EXPECT_NE(error.find(args.back()), std::string::npos) << "names the argument: " << error;
   }
 }

@@ -121,7 +121,7 @@ x11_finish() {
 trap x11_finish EXIT
 trap 'exit 130' INT TERM
 
-# The flags the hack's usage text names, one a line, sorted.
+# The flags the hack's usage text (the first line of --help) names, one a line, sorted.
 usage_flags() {
-  "$QUILLO_HACK" --no-such-flag 2>&1 >/dev/null | grep -o -- '--[a-z][a-z-]*' | grep -vx -- --no-such-flag | sort -u
+  "$QUILLO_HACK" --help | head -n 1 | grep -o -- '--[a-z][a-z-]*' | sort -u
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # quillomarent.xml, the hack's dialog in xscreensaver-settings: well-formed, every flag
-# it names is one the hack accepts, and each slider's low, high and default value runs
-# and ends with exit code 0 on SIGTERM.
+# it names is one the hack accepts, each slider's range and default are the ones the
+# hack's --help gives (its flag table), and each slider's low, high and default value
+# runs and ends with exit code 0 on SIGTERM. The sliders against the Windows dialog's
+# labels, ranges and defaults: natively, in dialog_file_test.cpp.
 . "$(dirname "$0")/lib.sh"
 xml="$QUILLO_SOURCE/host/x11/quillomarent.xml"
 check "quillomarent.xml is well-formed" xmllint --noout "$xml"
@@ -15,11 +17,20 @@ expect_eq "the command the daemon runs" "--root" "$(xpath 'string(//command/@arg
 expect_eq "the frame-rate box" "Show frame rate=--fps" \
   "$(xpath 'string(//boolean[@id="showfps"]/@_label)')=$(xpath 'string(//boolean[@id="showfps"]/@arg-set)')"
 
-# The sliders' ranges, defaults and labels are checked against the Windows dialog and the
-# hack's defaults natively (dialog_file_test.cpp); here each one's low, high and default
-# value, as the file gives them, is run.
 sliders=$(xpath '//number[@type="slider"]/@id' | grep -o '"[^"]*"' | tr -d '"')
 check "the file has sliders" test -n "$sliders"
+# --help's "(LOW to HIGH; default DEFAULT)" of each flag: the table the hack parses with.
+help=$("$QUILLO_HACK" --help)
+for id in $sliders; do
+  node="//number[@id=\"$id\"]"
+  flag=$(xpath "string($node/@arg)")
+  flag=${flag% %}
+  in_xml="$(xpath "string($node/@low)") to $(xpath "string($node/@high)"); default $(xpath "string($node/@default)")"
+  in_help=$(sed -n "s/^  $flag [A-Z]* .*(\(.*\))\$/\1/p" <<<"$help")
+  # The daemon's frame-rate slider spans 0.1 s; the hack takes pauses up to 10 s.
+  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; }
+  expect_eq "$flag: the dialog's range and default against the hack's --help" "$in_help" "$in_xml"
+done
 
 start_x -screen 0 320x240x24
 # drawn_in FILE WINDOW: anything is drawn in the 160 x 120 WINDOW now.

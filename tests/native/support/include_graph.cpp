@@ -161,7 +161,10 @@ std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::v
     if (portable && IsPlatformHeader(line.Target))
       problems.push_back(Where(line) + ": a platform header in portable " + from + "/");
     if (line.Angled) continue;
-    const std::string target = Resolve(files, line);
+    // A header that CMake configures from a template beside it ("X.in") is that file.
+    const std::string target = fs::is_regular_file(fs::path(root) / (line.Target + ".in"))
+                                   ? line.Target
+                                   : Resolve(files, line);
     if (target.empty()) {
       problems.push_back(Where(line) + ": no such file in the tree");
       continue;

@@ -28,7 +28,8 @@ std::string ModuleOf(const std::string& file);
 
 // Every way the tree at `root` breaks the layout, one line each, "" lines never; empty
 // when it keeps it. Checked: a quoted include that names no file of the tree (relative
-// to the root, else to the including file's folder) and no generated header; a file
+// to the root, else to the including file's folder) and no generated header (one that
+// CMake configures from a template named as it is plus ".in", from the root); a file
 // outside the declared layout; a portable module including a platform header; an
 // include against the direction; a cycle between folders, each named once.
 std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::vector<std::string>& skipped = {});
