@@ -85,12 +85,15 @@ test-windows:
 # not for time, so load alone must not fail them. The hack's daemon and package tests use system-wide things: on a
 # shared machine run this under the machine's desktop lock.
 test-load: build
-	tools/under-load $(MAKE) --no-print-directory -k test-load-suites
+	tools/under-load $(MAKE) --no-print-directory test-load-suites
 
+# Every suite runs whatever an earlier one gave; the status is the worst.
 test-load-suites:
-	ctest --preset native -j $(JOBS) -R '^(X11|Wayland)\.'
-	ctest --preset native -j $(JOBS) -L '^Wayland$$' -E '^(X11|Wayland)\.'
-	tools/wine-session ctest --preset windows
+	@status=0; \
+	ctest --preset native -j $(JOBS) -R '^(X11|Wayland)\.' || status=1; \
+	ctest --preset native -j $(JOBS) -L '^Wayland$$' -E '^(X11|Wayland)\.' || status=1; \
+	tools/wine-session ctest --preset windows || status=1; \
+	exit $$status
 
 # Benchmarks, not tests: the native frame beside its floor and the environment's heap
 # override, and the render tool's memory over a long run; the Windows ones under Wine

@@ -96,6 +96,8 @@ running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
 # false when E2E_WAIT seconds pass first.
 wait_for() {
   local end
+  # A script written for waits of their own length would wait for nothing here.
+  [[ ${1:-} =~ ^[0-9.]+$ ]] && { fail "wait_for takes no seconds, only the event: wait_for $*"; return 1; }
   deadline "$E2E_WAIT"
   end=$REPLY
   until "$@"; do
@@ -106,6 +108,7 @@ wait_for() {
 # wait_exit NAME: prints the exit code once NAME has ended, or "running" when it had not
 # within E2E_WAIT seconds.
 wait_exit() {
+  [ $# -eq 1 ] || { fail "wait_exit takes only a name: wait_exit $*"; echo "misused"; return; }
   wait_for ended "$1" || { echo running; return; }
   cat "$E2E_TMP/$1.rc"
 }
@@ -113,6 +116,7 @@ ended() { [ -f "$E2E_TMP/$1.rc" ]; }
 # wait_line NAME PATTERN: the first output line of NAME that matches, once it has; false
 # when none has within E2E_WAIT seconds.
 wait_line() {
+  [ $# -eq 2 ] || { fail "wait_line takes a name and a pattern: wait_line $*"; return 1; }
   wait_for grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null || return 1
   grep -m1 -- "$2" "$E2E_TMP/$1.out"
 }

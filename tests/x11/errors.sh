@@ -55,10 +55,10 @@ refused "--display with no server there, DISPLAY a good one" "^quillomarent: can
 DISPLAY=":$absent" hack elsewhere --root -display "$main_display" --frames 3
 drawn_on_screen() { shot "$E2E_TMP/screen.png" && [ "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)" -gt 0 ]; }
 drew=blank
-wait_for 10 drawn_on_screen && drew=drawn
+wait_for drawn_on_screen && drew=drawn
 kill -TERM "$(cat "$E2E_TMP/elsewhere.pid")"
 expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it" "drawn 0" \
-  "$drew $(wait_exit elsewhere 5)"
+  "$drew $(wait_exit elsewhere)"
 
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0
 refused "an unknown XSCREENSAVER_WINDOW" "^quillomarent: window 0x7fffff0 does not exist$" \
