@@ -30,7 +30,7 @@ done
 refused "a value of 41 characters, cut to 40" "bad value '1234567890123456789012345678901234567890\.\.\.' for '--coverage'" \
   "$QUILLO_HACK" --root --coverage 12345678901234567890123456789012345678901
 for flag in --help -help --version; do
-  timeout 10 "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  timeout "$E2E_WAIT" "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
   expect_eq "$flag: exit code, then stderr" "0|" "$?|$(cat "$E2E_TMP/err")"
   cp "$E2E_TMP/out" "$E2E_TMP/out$flag"
 done
