@@ -114,13 +114,15 @@ package-linux: native
 bench-x11: native
 	bench/x11/hack_bench.sh build/native/bin
 
-# The release in build/dist/: the Windows MSI and zip, the Debian package of the hack,
-# then SHA256SUMS over every file there, sorted by name.
+# The release in build/dist/: the Windows MSI and zip, the zip of the saver's debug
+# information, the Debian package of the hack, then SHA256SUMS over every file there,
+# sorted by name.
 DIST := build/dist
 package-windows: windows
 	mkdir -p $(DIST)
-	rm -f $(DIST)/Quillomarent-*-x64.msi $(DIST)/Quillomarent-*-x64.zip
-	cp build/windows/dist/Quillomarent-*-x64.msi build/windows/dist/Quillomarent-*-x64.zip $(DIST)/
+	rm -f $(DIST)/Quillomarent-*-x64.msi $(DIST)/Quillomarent-*-x64.zip $(DIST)/Quillomarent-*-x64-debug.zip
+	cp build/windows/dist/Quillomarent-*-x64.msi build/windows/dist/Quillomarent-*-x64.zip \
+	  build/windows/dist/Quillomarent-*-x64-debug.zip $(DIST)/
 
 package: package-windows package-linux
 	cd $(DIST) && files=$$(find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) && \

@@ -20,3 +20,16 @@ uint32_t Low32OfTruncated(double value) {
 uint32_t StoredFromReal(float value) { return Low32OfTruncated(double(value)); }
 
 float RealFromStored(uint32_t stored) { return float(stored); }
+
+const char* const StoreValueNames[StoreValueCount] = {"MainColour", "Coverage", "ChangeRate", "SpawnPoints"};
+
+SettingsRecord SettingsFromStore(const StoreReading readings[StoreValueCount]) {
+  const StoreReading& colour = readings[StoreMainColour];
+  const StoreReading& coverage = readings[StoreCoverage];
+  const StoreReading& rate = readings[StoreChangeRate];
+  const StoreReading& spawn = readings[StoreSpawnPoints];
+  return SettingsRecord{colour.read ? int32_t(colour.number) : DefaultMainColour,
+                        coverage.read ? RealFromStored(coverage.number) : DefaultCoverage,
+                        rate.read ? RealFromStored(rate.number) : DefaultChangeRate,
+                        spawn.read ? int32_t(spawn.number) : DefaultSpawnPoints};
+}

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/settings.h"
+
 // Little-endian number from the bytes a query read; bytes past `size` count as zero,
 // so a value shorter than 4 bytes reads as its bytes with the rest zero.
 uint32_t StoredNumber(const uint8_t* bytes, size_t size);
@@ -15,3 +17,22 @@ uint32_t Low32OfTruncated(double value);
 uint32_t StoredFromReal(float value);
 // A stored Coverage or ChangeRate: the number taken as unsigned, nearest single value.
 float RealFromStored(uint32_t stored);
+
+// The store's values, in the order they are read and written.
+enum StoreValue { StoreMainColour, StoreCoverage, StoreChangeRate, StoreSpawnPoints, StoreValueCount };
+// Their registry names, indexed by StoreValue.
+extern const char* const StoreValueNames[StoreValueCount];
+
+// One value as a load found it: `read` when a query of at most 4 bytes succeeded, and
+// then the number it read; not read when the value is absent, longer than 4 bytes, or
+// the key cannot be opened.
+struct StoreReading {
+  bool read;
+  uint32_t number;
+};
+
+// The record a load makes, indexed by StoreValue: each value read as stored (MainColour
+// and SpawnPoints as signed, the others by RealFromStored), each value not read at its
+// default (215, 24, 5, 15), whatever the record held before. No key is four values not
+// read: the four defaults.
+SettingsRecord SettingsFromStore(const StoreReading readings[StoreValueCount]);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "host/win32/registry_store.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
@@ -85,13 +87,39 @@ INT_PTR OnInitDialog(HWND dialog) {
   return TRUE;
 }
 
-// Saves all four whether or not a slider moved; a failed save still closes the dialog.
+// The system's own words for `code` (trailing line ends cut), or its number when it has
+// none.
+void SystemReason(DWORD code, char* text, DWORD size) {
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                size, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+    text[--length] = '\0';
+  if (length == 0) std::snprintf(text, size, "Error %lu.", static_cast<unsigned long>(code));
+}
+
+// Owned by the dialog, so the dialog waits behind it and stays open afterwards.
+void ShowSaveFailure(HWND dialog, long code) {
+  char reason[512];
+  SystemReason(DWORD(code), reason, sizeof reason);
+  char text[768];
+  std::snprintf(text, sizeof text,
+                "The settings could not be saved to HKEY_CURRENT_USER\\Software\\Vantorix\\Quillomarent.\n\n%s",
+                reason);
+  MessageBoxA(dialog, text, "Quillomarent", MB_OK | MB_ICONERROR);
+}
+
+// Saves all four whether or not a slider moved. A save that fails says why and leaves
+// the dialog open, so the user may try again or leave with Cancel.
 void OnOk(HWND dialog) {
   Settings.MainColour = MainColourFromPosition(SliderPosition(dialog, MainColourSlider));
   Settings.Coverage = CoverageFromPosition(SliderPosition(dialog, CoverageSlider));
   Settings.ChangeRate = ChangeRateFromPosition(SliderPosition(dialog, ChangeRateSlider));
   Settings.SpawnPoints = SpawnPointsFromPosition(SliderPosition(dialog, SpawnPointsSlider));
-  SaveSettings();
+  const long saved = SaveSettings();
+  if (saved != ERROR_SUCCESS) {
+    ShowSaveFailure(dialog, saved);
+    return;
+  }
   EndDialog(dialog, 1);
 }
 

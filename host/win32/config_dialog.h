@@ -7,7 +7,9 @@
 // four sliders, answering TRUE so the focus goes to Cancel; above 100 % display scale it
 // also stretches the colour strip by that scale (released at WM_DESTROY), so the strip
 // keeps its width under the MainColour slider. Command 1 (OK) turns the positions into
-// settings, saves them and ends the dialog with 1; command 1012
+// settings, saves them and ends the dialog with 1, or, when the save fails, shows a
+// message box captioned "Quillomarent" with the system's reason and leaves the dialog
+// open; command 1012
 // (Cancel) ends it with 1 and saves nothing. Every other command, IDCANCEL from Esc or a
 // close request included, and every other message answer FALSE and change nothing.
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,24 +19,22 @@ bool QueryNumber(HKEY key, const char* name, uint32_t* out) {
   return true;
 }
 
-void SetNumber(HKEY key, const char* name, uint32_t value) {
+LONG SetNumber(HKEY key, const char* name, uint32_t value) {
   const BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
-  RegSetValueExA(key, name, 0, REG_DWORD, bytes, sizeof bytes);  // a failed write does not stop the others
+  return RegSetValueExA(key, name, 0, REG_DWORD, bytes, sizeof bytes);
 }
 }  // namespace
 
 void LoadSettings() {
+  StoreReading readings[StoreValueCount] = {};  // none read: the defaults
   HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    UseDefaultSettings();  // nothing is written, no key is created
-    return;
+  // No key (absent or unreadable): nothing is written and no key is created.
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, StoreKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    for (int value = 0; value < StoreValueCount; ++value)
+      readings[value].read = QueryNumber(key, StoreValueNames[value], &readings[value].number);
+    RegCloseKey(key);
   }
-  uint32_t stored;
-  if (QueryNumber(key, "MainColour", &stored)) Settings.MainColour = int32_t(stored);
-  if (QueryNumber(key, "Coverage", &stored)) Settings.Coverage = RealFromStored(stored);
-  if (QueryNumber(key, "ChangeRate", &stored)) Settings.ChangeRate = RealFromStored(stored);
-  if (QueryNumber(key, "SpawnPoints", &stored)) Settings.SpawnPoints = int32_t(stored);
-  RegCloseKey(key);
+  Settings = SettingsFromStore(readings);
 }
 
 bool LoadPerMonitorSetting() {
@@ -49,14 +47,18 @@ bool LoadPerMonitorSetting() {
   return PerMonitorFromStored(read, stored);
 }
 
-void SaveSettings() {
+long SaveSettings() {
   HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, StoreKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  SetNumber(key, "MainColour", uint32_t(Settings.MainColour));
-  SetNumber(key, "Coverage", StoredFromReal(Settings.Coverage));
-  SetNumber(key, "ChangeRate", StoredFromReal(Settings.ChangeRate));
-  SetNumber(key, "SpawnPoints", uint32_t(Settings.SpawnPoints));
+  const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, StoreKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                       nullptr, &key, nullptr);
+  if (created != ERROR_SUCCESS) return created;
+  const uint32_t numbers[StoreValueCount] = {uint32_t(Settings.MainColour), StoredFromReal(Settings.Coverage),
+                                             StoredFromReal(Settings.ChangeRate), uint32_t(Settings.SpawnPoints)};
+  LONG first = ERROR_SUCCESS;
+  for (int value = 0; value < StoreValueCount; ++value) {
+    const LONG written = SetNumber(key, StoreValueNames[value], numbers[value]);
+    if (first == ERROR_SUCCESS) first = written;
+  }
   RegCloseKey(key);
+  return first;
 }

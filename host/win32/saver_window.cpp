@@ -5,6 +5,7 @@
 #include "host/cursor_rule.h"
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
+#include "host/win32/system_library.h"
 #include "resources/resource_ids.h"
 
 bool PreviewMode = false;
@@ -90,14 +91,80 @@ void ApplyDismissalRule(HWND window, UINT message, WPARAM wParam) {
   }
 }
 
-// A shown full-screen saver, or null. Any program can hold a hidden window of this class
-// and title; that is no saver, and must not keep this one (and its password) from
-// starting.
+typedef HANDLE(WINAPI* OpenProcessProc)(DWORD, BOOL, DWORD);
+typedef BOOL(WINAPI* QueryFullProcessImageNameProc)(HANDLE, DWORD, LPSTR, PDWORD);
+typedef DWORD(WINAPI* GetLongPathNameProc)(LPCSTR, LPSTR, DWORD);
+
+// How to tell which program file a window's process runs. QueryFullProcessImageNameA
+// and the query-limited right exist from Vista on, so the functions are looked up at run
+// time.
+struct ProgramCheck {
+  HMODULE Kernel = nullptr;                            // kernel32 from the system folder, released at the end
+  OpenProcessProc Open = nullptr;                      // OpenProcess
+  QueryFullProcessImageNameProc QueryImage = nullptr;  // QueryFullProcessImageNameA; null before Vista
+  char Own[MAX_PATH] = {};                             // this program's file, long form; empty if not known
+};
+
+bool BeginProgramCheck(ProgramCheck& check) {
+  check.Kernel = LoadSystemComponent("KERNEL32.DLL");
+  if (check.Kernel == nullptr) return false;
+  check.Open = reinterpret_cast<OpenProcessProc>(reinterpret_cast<void*>(GetProcAddress(check.Kernel, "OpenProcess")));
+  check.QueryImage = reinterpret_cast<QueryFullProcessImageNameProc>(
+      reinterpret_cast<void*>(GetProcAddress(check.Kernel, "QueryFullProcessImageNameA")));
+  const DWORD length = GetModuleFileNameA(nullptr, check.Own, sizeof check.Own);
+  if (length == 0 || length >= sizeof check.Own) check.Own[0] = '\0';  // failed or cut short
+  // A saver started by its short (8.3) name knows itself by that name, while the query
+  // answers the long one: compare long forms. Without the function, or when it fails,
+  // the name stays as it is.
+  GetLongPathNameProc longPath = reinterpret_cast<GetLongPathNameProc>(
+      reinterpret_cast<void*>(GetProcAddress(check.Kernel, "GetLongPathNameA")));
+  char full[MAX_PATH];
+  if (check.Own[0] != '\0' && longPath != nullptr) {
+    const DWORD fullLength = longPath(check.Own, full, sizeof full);
+    if (fullLength > 0 && fullLength < sizeof full) lstrcpynA(check.Own, full, sizeof check.Own);
+  }
+  return check.Open != nullptr && check.QueryImage != nullptr;
+}
+
+void EndProgramCheck(ProgramCheck& check) {
+  if (check.Kernel != nullptr) FreeLibrary(check.Kernel);
+  check = ProgramCheck{};
+}
+
+// Whether `window`'s process runs this same program file (paths compared without regard
+// to case, as the file system does). A process that cannot be opened or asked, or a file
+// name of this program that cannot be had, is not this program.
+bool RunsThisProgram(const ProgramCheck& check, HWND window) {
+  if (check.Own[0] == '\0') return false;
+  DWORD processId = 0;
+  if (GetWindowThreadProcessId(window, &processId) == 0 || processId == 0) return false;
+  HANDLE process = check.Open(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (process == nullptr) return false;
+  char image[MAX_PATH] = {};
+  DWORD length = sizeof image;
+  const bool named = check.QueryImage(process, 0, image, &length) && length > 0 && length < sizeof image;
+  CloseHandle(process);
+  return named && lstrcmpiA(image, check.Own) == 0;
+}
+
+// A shown full-screen saver of this same program, or null. Any program can make a window
+// of this class and title, shown or not, as small as a pixel or off the screen: a hidden
+// one, or one of another program, is no saver, and must not keep this one (and its
+// password) from starting. Where the platform cannot say which program a window runs, a
+// shown one counts.
 HWND RunningSaver() {
+  ProgramCheck check;
+  const bool canCheck = BeginProgramCheck(check);
+  HWND running = nullptr;
   for (HWND found = FindWindowExA(nullptr, nullptr, ClassName, FullScreenTitle); found != nullptr;
-       found = FindWindowExA(nullptr, found, ClassName, FullScreenTitle))
-    if (IsWindowVisible(found)) return found;
-  return nullptr;
+       found = FindWindowExA(nullptr, found, ClassName, FullScreenTitle)) {
+    if (IsWindowVisible(found) && (!canCheck || RunsThisProgram(check, found))) {
+      running = found;
+      break;
+    }
+  }
+  EndProgramCheck(check);
+  return running;
 }
 
 WindowShape PreviewShape(HWND parent) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# make-packages.sh OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE
-# Writes OUT_DIR/Quillomarent-VERSION-x64.msi and .zip, removing the packages of other
-# versions there. The same inputs give the same bytes in any folder at any time: fixed
+# make-packages.sh OUT_DIR VERSION PRODUCT_CODE SCR DEBUG ICON WXS README LICENCE
+# Writes OUT_DIR/Quillomarent-VERSION-x64.msi and .zip, and Quillomarent-VERSION-x64-debug.zip
+# with DEBUG (the saver's debug information, Quillomarent.scr.debug, which SCR names in
+# its .gnu_debuglink), removing the packages of other versions there. The same inputs give the same bytes in any folder at any time: fixed
 # file dates and order, and a package code taken from the contents.
 set -euo pipefail
-[ $# -eq 8 ] || { echo "usage: $0 OUT_DIR VERSION PRODUCT_CODE SCR ICON WXS README LICENCE" >&2; exit 2; }
-out=$1 version=$2 product_code=$3 scr=$4 icon=$5 wxs=$6 readme=$7 licence=$8
+[ $# -eq 9 ] || { echo "usage: $0 OUT_DIR VERSION PRODUCT_CODE SCR DEBUG ICON WXS README LICENCE" >&2; exit 2; }
+out=$1 version=$2 product_code=$3 scr=$4 debug=$5 icon=$6 wxs=$7 readme=$8 licence=$9
+# The tables of the dialog that ends an install with the full interface (see below).
+exit_dialog=$(cd "$(dirname "$0")/exit-dialog" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 base="$out/Quillomarent-$version-x64"
@@ -13,6 +16,8 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/quillo-package.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
 cp "$scr" "$stage/Quillomarent.scr"
+# The name the saver's .gnu_debuglink gives: a debugger looks for it beside the saver.
+cp "$debug" "$stage/Quillomarent.scr.debug"
 cp "$icon" "$stage/Quillomarent.ico"
 # Notepad's line ends, for the texts a Windows user opens.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$readme" >"$stage/README.txt"
@@ -23,19 +28,35 @@ chmod 644 "$stage"/*
 export TZ=UTC
 touch -t 198001010000 "$stage"/*
 
-find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent-*-x64.zip' \) -delete
+find "$out" -maxdepth 1 \( -name 'Quillomarent-*-x64.msi' -o -name 'Quillomarent-*-x64.zip' \
+  -o -name 'Quillomarent-*-x64-debug.zip' \) -delete
 # -X: no owner ids or extra time stamps; the entries in the order named.
 (cd "$stage" && zip -X -q "$base.zip.part" Quillomarent.scr README.txt LICENSE.txt)
 mv "$base.zip.part" "$base.zip"
+(cd "$stage" && zip -X -q "$base-debug.zip.part" Quillomarent.scr.debug)
+mv "$base-debug.zip.part" "$base-debug.zip"
 
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
 # dates from the clock: faketime gives it the files' date instead, with the clock stopped
 # (-f), so a slow run on a loaded machine is not stamped a second later.
 (cd "$stage" && faketime -f '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
   -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
+# What wixl 0.101 cannot express, added to its database: the File table's version and
+# language (wixl leaves them empty and hashes the file as an unversioned one, so an
+# upgrade would compare hashes, not versions), and a dialog at the end of an install run
+# with the full interface (a double-click), which says that the saver is installed and
+# where to choose it; wixl has no UI elements. A silent install (/qn) shows nothing, and a
+# removal or repair of an installed product no dialog.
+msibuild "$base.msi.part" \
+  -q "UPDATE \`File\` SET \`Version\` = '$version', \`Language\` = '2057' WHERE \`File\` = 'QuillomarentScr'" \
+  -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'QuillomarentScr'" \
+  -i "$exit_dialog/Dialog.idt" -i "$exit_dialog/Control.idt" -i "$exit_dialog/ControlEvent.idt" \
+  -i "$exit_dialog/TextStyle.idt" \
+  -q "INSERT INTO \`InstallUISequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ExitDialog', 'NOT Installed', -1)"
 # It stamps a random package code too; one taken from everything that goes into the package
 # names the same package the same way every time (a UUID of version 5's form).
-h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$stage/Quillomarent.scr" "$stage/Quillomarent.ico" |
+h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$0" "$exit_dialog"/*.idt "$stage/Quillomarent.scr" \
+  "$stage/Quillomarent.ico" |
   sha256sum | cut -c1-32)
 variant=$(printf '%x' $(((0x${h:16:1} & 3) | 8)))
 package_code=$(printf '%s-%s-5%s-%s%s-%s' "${h:0:8}" "${h:8:4}" "${h:13:3}" "$variant" "${h:17:3}" "${h:20:12}" | tr a-f A-F)

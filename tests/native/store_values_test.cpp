@@ -36,6 +36,39 @@ TEST(StoreValues, ShortValuesReadWithTheRestZero) {
   EXPECT_EQ(StoredNumber(bytes, 0), 0u);
 }
 
+// What a load makes of the values it found: each value it could not read (absent, too
+// long, no key) at its default, so a key holding one value still draws lightning; a value
+// read as 0 stays 0.
+TEST(StoreValues, ValuesNotReadTakeTheirDefaults) {
+  const StoreReading no = {false, 0};
+  auto read = [](uint32_t n) { return StoreReading{true, n}; };
+  struct Case {
+    const char* what;
+    StoreReading readings[StoreValueCount];
+    SettingsRecord loaded;
+  } cases[] = {
+      {"no key, or a key without values", {no, no, no, no}, {215, 24, 5, 15}},
+      {"only MainColour 85", {read(85), no, no, no}, {85, 24, 5, 15}},
+      {"only Coverage 12", {no, read(12), no, no}, {215, 12, 5, 15}},
+      {"only SpawnPoints 3", {no, no, no, read(3)}, {215, 24, 5, 3}},
+      {"all four", {read(130), read(44), read(10), read(33)}, {130, 44, 10, 33}},
+      {"zeros read are zeros", {read(0), read(0), read(0), read(0)}, {0, 0, 0, 0}},
+      {"all bits set", {read(0xFFFFFFFF), read(0xFFFFFFFF), read(0xFFFFFFFF), read(0xFFFFFFFF)},
+       {-1, 4294967296.0f, 4294967296.0f, -1}},
+  };
+  for (const Case& c : cases) {
+    const SettingsRecord s = SettingsFromStore(c.readings);
+    EXPECT_EQ(s.MainColour, c.loaded.MainColour) << c.what;
+    EXPECT_EQ(s.Coverage, c.loaded.Coverage) << c.what;
+    EXPECT_EQ(s.ChangeRate, c.loaded.ChangeRate) << c.what;
+    EXPECT_EQ(s.SpawnPoints, c.loaded.SpawnPoints) << c.what;
+  }
+  EXPECT_STREQ(StoreValueNames[StoreMainColour], "MainColour");
+  EXPECT_STREQ(StoreValueNames[StoreCoverage], "Coverage");
+  EXPECT_STREQ(StoreValueNames[StoreChangeRate], "ChangeRate");
+  EXPECT_STREQ(StoreValueNames[StoreSpawnPoints], "SpawnPoints");
+}
+
 TEST(SceneBounds, OnlyDrawableSettingsReachTheScene) {
   struct Case { float coverage, drawn; } coverages[] = {
       {0, 0}, {-3, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0.5f, 4}, {1, 4}, {3, 4},

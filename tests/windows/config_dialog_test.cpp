@@ -144,6 +144,37 @@ struct Driver {
 
   bool IsOpen() { return IsWindow(dialog) && IsWindowVisible(dialog); }
 
+  // A message box of the dialog's thread with this caption, or null after the timeout.
+  HWND WaitForMessageBox(const char* caption) {
+    for (DWORD waited = 0; waited < StepTimeoutMs; waited += 10) {
+      for (HWND found = FindWindowExA(nullptr, nullptr, "#32770", caption); found != nullptr;
+           found = FindWindowExA(nullptr, found, "#32770", caption))
+        if (GetWindowThreadProcessId(found, nullptr) == dialogThread && IsWindowVisible(found)) return found;
+      Sleep(10);
+    }
+    Fail(std::string("no message box captioned \"") + caption + "\"");
+    return nullptr;
+  }
+
+  // The longest text of a static control in `box`: a message box's message.
+  static std::string MessageText(HWND box) {
+    std::string text;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      char name[16] = {}, buffer[1024] = {};
+      GetClassNameA(child, name, sizeof name);
+      if (lstrcmpiA(name, "Static") == 0 && GetWindowTextA(child, buffer, sizeof buffer) > int(text.size()))
+        text = buffer;
+    }
+    return text;
+  }
+
+  // Presses the box's OK button and waits until the box is gone.
+  void DismissMessageBox(HWND box) {
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    for (DWORD waited = 0; waited < StepTimeoutMs && IsWindow(box); waited += 10) Sleep(10);
+    if (IsWindow(box)) Fail("the message box did not close");
+  }
+
   // Whatever the script did, the dialog must end so the test thread gets back.
   void EnsureClosed() {
     if (dialog == nullptr || !IsWindow(dialog)) return;
@@ -286,7 +317,8 @@ struct StoreCase {
 
 const StoreCase StoreCases[] = {
     {"NoKey", false, false, {}, {215, 5, 5, 8}, {215, 5, 5, 8}, {215, 24, 5, 15}},
-    {"KeyWithoutValues", true, false, {}, {0, 4, 5, 13}, {0, 4, 5, 12}, {0, 20, 5, 3}},
+    // Values that are missing take their defaults, as without a key.
+    {"KeyWithoutValues", true, false, {}, {215, 5, 5, 8}, {215, 5, 5, 8}, {215, 24, 5, 15}},
     {"Coverage3", true, true, {215, 3, 5, 15}, {215, 0, 5, 8}, {215, 0, 5, 8}, {215, 4, 5, 15}},
     {"Coverage23", true, true, {215, 23, 5, 15}, {215, 4, 5, 8}, {215, 4, 5, 8}, {215, 20, 5, 15}},
     {"Coverage50", true, true, {215, 50, 5, 15}, {215, 11, 5, 8}, {215, 10, 5, 8}, {215, 44, 5, 15}},
@@ -487,25 +519,79 @@ TEST_F(ConfigDialog, EscAndCloseRequestLeaveItOpen) {
   EXPECT_TRUE(same) << "   expected    |    actual\n" << table;
 }
 
-// A store that cannot be written: the dialog still closes with 1, and the settings
-// stay as the sliders gave them.
-TEST_F(ConfigDialog, OkWhenTheStoreCannotBeWrittenStillCloses) {
-  ASSERT_TRUE(test_store::MakeKeyUncreatable());
-  std::string failure;
-  INT_PTR result = RunDialog(
-      ConfigDialogProc,
-      [&](Driver& d) {
-        MoveAll(d);
-        d.ClickToClose(IDOK);
-      },
-      &failure);
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(result, 1);
-  EXPECT_FALSE(test_store::KeyExists());
-  EXPECT_EQ(Settings.MainColour, 231);
-  EXPECT_EQ(Settings.Coverage, 28.0f);
-  EXPECT_EQ(Settings.ChangeRate, 0.0f);
-  EXPECT_EQ(Settings.SpawnPoints, 3);
+std::string SystemText(DWORD code) {
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) text[--length] = '\0';
+  return text;
+}
+
+// A store the user may read but not write (a policy's read-only key), or one that
+// cannot be made at all: OK says so in a message box owned by the dialog, with the
+// system's reason, and the dialog stays open with nothing saved; Cancel still leaves.
+TEST_F(ConfigDialog, OkThatCannotSaveSaysWhyAndStaysOpen) {
+  struct Case {
+    const char* what;
+    bool (*prepare)();
+    DWORD code;
+    int32_t movedColour;  // where a page down takes MainColour from the stored value
+  } cases[] = {
+      {"read-only key", [] {
+         test_store::WriteDword("MainColour", 85);
+         return test_store::MakeKeyReadOnly();
+       },
+       ERROR_ACCESS_DENIED, 101},
+      {"volatile parent", test_store::MakeKeyUncreatable, ERROR_CHILD_MUST_BE_VOLATILE, 231},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_TRUE(c.prepare()) << c.what;
+    const bool existed = test_store::KeyExists();
+    const std::vector<int32_t> expectedMoves = {c.movedColour, 6, 0, 12};
+    std::string text, reason = SystemText(c.code);
+    HWND owner = nullptr, dialog = nullptr;
+    bool openAfterBox = false;
+    std::vector<int32_t> moved;
+    std::string failure;
+    INT_PTR result = RunDialog(
+        RecordingProc,
+        [&](Driver& d) {
+          dialog = d.dialog;
+          moved = MoveAll(d);
+          PostMessageA(GetDlgItem(d.dialog, IDOK), BM_CLICK, 0, 0);
+          HWND box = d.WaitForMessageBox("Quillomarent");
+          if (box == nullptr) return;
+          text = Driver::MessageText(box);
+          owner = GetWindow(box, GW_OWNER);
+          d.DismissMessageBox(box);
+          d.Barrier();
+          openAfterBox = d.IsOpen();
+          d.ClickToClose(CancelButton);
+        },
+        &failure);
+    EXPECT_EQ(failure, "") << c.what;
+    EXPECT_EQ(result, 1) << c.what;
+    EXPECT_NE(text.find("The settings could not be saved"), std::string::npos) << c.what << ": " << text;
+    EXPECT_FALSE(reason.empty()) << c.what;
+    EXPECT_NE(text.find(reason), std::string::npos) << c.what << ": " << text << "\nwithout the reason: " << reason;
+    EXPECT_EQ(owner, dialog) << c.what << ": the box is the dialog's";
+    EXPECT_TRUE(openAfterBox) << c.what;
+    EXPECT_EQ(moved, expectedMoves) << c.what;
+    EXPECT_EQ(test_store::KeyExists(), existed) << c.what;
+    if (existed) {
+      EXPECT_EQ(test_store::Read("MainColour").value, 85u) << c.what << ": the stored value stays";
+      EXPECT_FALSE(test_store::Read("Coverage").present) << c.what;
+    }
+    // The settings in memory are the sliders' (OK took them), though not saved.
+    EXPECT_EQ(Settings.MainColour, c.movedColour) << c.what;
+    EXPECT_EQ(Settings.SpawnPoints, 3) << c.what;
+    // OK, then Cancel: the failed OK did not end the dialog.
+    ASSERT_EQ(recording.received.size(), 3u) << c.what;
+    EXPECT_EQ(recording.received[1].message, UINT(WM_COMMAND)) << c.what;
+    EXPECT_EQ(LOWORD(recording.received[1].wParam), IDOK) << c.what;
+    EXPECT_EQ(LOWORD(recording.received[2].wParam), CancelButton) << c.what;
+  }
 }
 
 }  // namespace

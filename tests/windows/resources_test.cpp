@@ -105,10 +105,8 @@ TEST(Resources, OnlyTheListedOnesAllInEnglishUk) {
       {14, 109, EnglishUk},  // RT_GROUP_ICON
       {6, 1, EnglishUk},     // RT_STRING, block 1: ids 0 to 15
       {16, 1, EnglishUk},    // RT_VERSION
+      {24, 1, EnglishUk},    // RT_MANIFEST, the application manifest
   };
-  // The program may carry an application manifest as well; it too is in English (UK).
-  for (const auto& [type, name, language] : found)
-    if (type == 24 && name == 1) expected.insert({24, 1, EnglishUk});
   std::string listing;
   for (const auto& [type, name, language] : found) {
     char line[64];
@@ -382,7 +380,7 @@ TEST(Resources, VersionBlockHasItsFixedPartStringsAndTranslation) {
       {fixed.dwProductVersionLS, 0x00000067, "product version .0.103"},
       {fixed.dwFileFlagsMask, 0x3F, "flags mask"},
       {fixed.dwFileFlags, 0, "flags"},
-      {fixed.dwFileOS, VOS__WINDOWS16, "target system"},
+      {fixed.dwFileOS, VOS_NT_WINDOWS32, "target system: 32-bit Windows of the NT family, 64-bit included"},
       {fixed.dwFileType, VFT_APP, "type"},
       {fixed.dwFileSubtype, 0, "subtype"},
       {fixed.dwFileDateMS, 0, "date"},
@@ -400,14 +398,14 @@ TEST(Resources, VersionBlockHasItsFixedPartStringsAndTranslation) {
       {"Comments", ""},
       {"CompanyName", "Vantorix"},
       {"FileDescription", "Quillomarent Screen Saver"},
-      {"FileVersion", "1.0a"},
+      {"FileVersion", "3.10.0.103"},
       {"InternalName", "Quillomarent"},
       {"LegalCopyright", "Copyright (C) 2026 Vantorix"},
       {"LegalTrademarks", ""},
       {"OriginalFilename", "Quillomarent.scr"},
       {"PrivateBuild", ""},
-      {"ProductName", ""},
-      {"ProductVersion", "1.0a"},
+      {"ProductName", "Quillomarent"},
+      {"ProductVersion", "3.10.0.103"},
       {"SpecialBuild", ""},
   };
   ASSERT_EQ(table.children.size(), std::size(expected));
@@ -415,6 +413,14 @@ TEST(Resources, VersionBlockHasItsFixedPartStringsAndTranslation) {
     EXPECT_EQ(table.children[i].key, expected[i].first);
     EXPECT_EQ(TextValue(table.children[i]), expected[i].second) << expected[i].first;
   }
+  // One version everywhere: the strings say what the fixed part says, which is the
+  // build's version.
+  char fixedText[32];
+  std::snprintf(fixedText, sizeof fixedText, "%lu.%lu.%lu.%lu", fixed.dwFileVersionMS >> 16,
+                fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16, fixed.dwFileVersionLS & 0xFFFF);
+  EXPECT_EQ(std::string(fixedText), QUILLO_TEST_VERSION);
+  EXPECT_EQ(TextValue(table.children[3]), fixedText) << "FileVersion";
+  EXPECT_EQ(TextValue(table.children[10]), fixedText) << "ProductVersion";
 
   const VersionNode& variables = root.children[1];
   EXPECT_EQ(variables.key, "VarFileInfo");
@@ -432,6 +438,56 @@ TEST(Resources, VersionBlockHasItsFixedPartStringsAndTranslation) {
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\080904e4\\FileDescription",
                              reinterpret_cast<void**>(&description), &length));
   EXPECT_STREQ(description, "Quillomarent Screen Saver");
+}
+
+// ---- Application manifest ----
+
+// The Windows versions the manifest declares, Vista to 10 and 11, in order.
+const char* const SupportedOs[] = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+};
+
+TEST(Resources, ManifestDeclaresTheSupportedWindowsVersions) {
+  const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(24), 1);
+  ASSERT_FALSE(bytes.empty());
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t section = text.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
+  ASSERT_NE(section, std::string::npos) << text;
+  size_t at = section;
+  for (const char* id : SupportedOs) {
+    at = text.find(std::string("<supportedOS Id=\"") + id + "\"/>", at);
+    EXPECT_NE(at, std::string::npos) << id << " missing or out of order";
+    if (at == std::string::npos) at = section;
+  }
+
+  // As the platform read it for this process, whose manifest is the same file: five
+  // operating-system elements. Newer platforms (Wine among them) put a tested version,
+  // 8-byte aligned, after each element's GUID and type; older ones do not.
+  std::vector<uint8_t> info(1024);
+  SIZE_T size = 0;
+  ASSERT_TRUE(QueryActCtxW(0, nullptr, nullptr, CompatibilityInformationInActivationContext, info.data(), info.size(),
+                           &size))
+      << GetLastError();
+  DWORD count = 0;
+  memcpy(&count, info.data(), sizeof count);
+  ASSERT_EQ(count, std::size(SupportedOs));
+  const bool tested = size == 8 + count * 32;
+  ASSERT_TRUE(tested || size == 4 + count * 20) << size << " bytes for " << count << " elements";
+  const size_t first = tested ? 8 : 4, stride = tested ? 32 : 20;
+  for (DWORD i = 0; i < count; ++i) {
+    COMPATIBILITY_CONTEXT_ELEMENT element;
+    memcpy(&element, info.data() + first + i * stride, sizeof element);
+    const GUID& g = element.Id;
+    char id[40];
+    std::snprintf(id, sizeof id, "{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    EXPECT_STREQ(id, SupportedOs[i]) << "element " << i;
+    EXPECT_EQ(element.Type, ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) << "element " << i;
+  }
 }
 
 }  // namespace

@@ -5,9 +5,35 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
+#include "support/child_process.h"
 #include "support/saver_run.h"
+
+namespace {
+
+// The program loads kernel32 by its system-folder path for the single-instance check.
+// With KernelBeforeVista set, that load gets a stand-in of a kernel32 from before
+// Vista, without QueryFullProcessImageNameA; every other load goes through as asked.
+bool KernelBeforeVista = false;
+
+HMODULE WINAPI RecordLoadLibraryEx(LPCSTR file, HANDLE reserved, DWORD flags) {
+  static const auto real = reinterpret_cast<decltype(&LoadLibraryExA)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryExA")));
+  const std::string name(file != nullptr ? file : "");
+  const size_t base = name.find_last_of('\\') + 1;
+  if (KernelBeforeVista && lstrcmpiA(name.c_str() + base, "KERNEL32.DLL") == 0)
+    return real("quillo-kernel32-before-vista.dll", reserved, flags);
+  return real(file, reserved, flags);
+}
+}  // namespace
+
+extern "C" {
+decltype(&LoadLibraryExA) __imp_LoadLibraryExA = RecordLoadLibraryEx;
+}
 
 namespace {
 
@@ -264,6 +290,51 @@ TEST(SingleInstance, AHiddenOneDoesNotCount) {
   // holds, so it makes no window and reports it.
   EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
   DestroyWindow(hidden);
+}
+
+// A shown window of the saver's class and title that another program made, 1 x 1 and
+// off the screen, as any program can: the e2e host, in a process of its own.
+class ForeignSaverWindow {
+ public:
+  ForeignSaverWindow() : host_("quillo-e2e-host.exe --saver -5000 -5000 1 1") {
+    // Its first line, "hwnd=N client=...", arrives a few bytes at a time.
+    std::string line, part;
+    while (line.find('\n') == std::string::npos && !(part = host_.ReadSome()).empty()) line += part;
+    if (line.rfind("hwnd=", 0) == 0) window_ = HWND(uintptr_t(std::strtoul(line.c_str() + 5, nullptr, 10)));
+  }
+  ~ForeignSaverWindow() {
+    if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (host_.Wait(5000) == STILL_ACTIVE) host_.Terminate();  // it holds this test's output
+  }
+  HWND Window() const { return window_; }
+
+ private:
+  ChildProcess host_;
+  HWND window_ = nullptr;
+};
+
+// Only a window of this same program file is a running saver. Where the platform cannot
+// say which program a window runs (no QueryFullProcessImageNameA before Vista), a shown
+// one counts, as it always did.
+TEST(SingleInstance, AShownOneOfAnotherProgramCountsOnlyWhereNoProgramCanBeTold) {
+  ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
+  ForeignSaverWindow foreign;
+  ASSERT_NE(foreign.Window(), nullptr) << "the host did not start";
+  ASSERT_TRUE(IsWindowVisible(foreign.Window()));
+  HWND front = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  SetForegroundWindow(front);
+  // Not this program's: the run goes on to register the class, which this test holds,
+  // so it makes no window and reports it.
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
+  EXPECT_NE(GetForegroundWindow(), foreign.Window()) << "another program's window was raised";
+  KernelBeforeVista = true;
+  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0) << "before Vista a shown one still counts";
+  // The other process takes the activation in its own time.
+  for (DWORD waited = 0; waited < 5000 && GetForegroundWindow() != foreign.Window(); waited += 10) Sleep(10);
+  EXPECT_EQ(GetForegroundWindow(), foreign.Window()) << "it is raised";
+  KernelBeforeVista = false;
+  DestroyWindow(front);
 }
 
 TEST(SingleInstance, APreviewDoesNotCount) {

@@ -1,6 +1,6 @@
-// The settings' store on Wine's real registry: defaults only without a key, values
-// read whatever their type when 4 bytes or shorter, kept when missing or too long,
-// written as whole REG_DWORD numbers.
+// The settings' store on Wine's real registry: values read whatever their type when 4
+// bytes or shorter, at their defaults when missing or too long (all four without a key),
+// written as whole REG_DWORD numbers, and a save that fails answers why.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -41,8 +41,11 @@ struct LoadCase {
 
 const LoadCase LoadCases[] = {
     {"no key: defaults", false, {}, {1, 2, 3, 4}, {215, 24, 5, 15}},
-    {"key without values keeps memory", true, {}, {0, 20, 5, 0}, {0, 20, 5, 0}},
-    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {33, 12, 3, 9}},
+    {"key without values: defaults", true, {}, {0, 20, 5, 0}, {215, 24, 5, 15}},
+    // What an administrator's one-value .reg file leaves: the rest at their defaults,
+    // not at what memory held.
+    {"only MainColour", true, {{"MainColour", REG_DWORD, Le(85)}}, {33, 8, 3, 9}, {85, 24, 5, 15}},
+    {"only Coverage", true, {{"Coverage", REG_DWORD, Le(12)}}, {33, 8, 3, 9}, {215, 12, 5, 15}},
     {"all four", true,
      {{"MainColour", REG_DWORD, Le(130)}, {"Coverage", REG_DWORD, Le(44)}, {"ChangeRate", REG_DWORD, Le(10)},
       {"SpawnPoints", REG_DWORD, Le(33)}},
@@ -50,17 +53,17 @@ const LoadCase LoadCases[] = {
     {"all bits set", true,
      {{"MainColour", REG_DWORD, Le(0xFFFFFFFF)}, {"ChangeRate", REG_DWORD, Le(0xFFFFFFFF)},
       {"SpawnPoints", REG_DWORD, Le(0xFFFFFFFF)}},
-     {0, 20, 5, 0}, {-1, 20, 4294967296.0f, -1}},
-    {"8-byte value kept, later ones still read", true,
+     {0, 20, 5, 0}, {-1, 24, 4294967296.0f, -1}},
+    {"8-byte value at its default, later ones still read", true,
      {{"Coverage", REG_QWORD, {16, 0, 0, 0, 0, 0, 0, 0}}, {"ChangeRate", REG_DWORD, Le(2)},
       {"SpawnPoints", REG_DWORD, Le(6)}},
-     {0, 20, 5, 0}, {0, 20, 2, 6}},
+     {0, 20, 5, 0}, {215, 24, 2, 6}},
     {"any 4-byte type is a number", true,
      {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_SZ, {'a', 'b', 'c', 0}}},
-     {0, 20, 5, 0}, {0x00636261, 20, 5, 21}},
+     {0, 20, 5, 0}, {0x00636261, 24, 5, 21}},
     {"short value: bytes read, rest zero", true,
      {{"Coverage", REG_BINARY, {0x10, 0x01}}, {"ChangeRate", REG_BINARY, {3}}},
-     {0, 20, 5, 0}, {0, 272, 3, 0}},
+     {0, 20, 5, 0}, {215, 272, 3, 15}},
 };
 
 TEST_F(Store, LoadCases) {
@@ -80,7 +83,7 @@ TEST_F(Store, LoadCases) {
 
 TEST_F(Store, SaveWritesWholeDwordsThatLoadBack) {
   Settings = SettingsRecord{-7, 23.99f, 7.9f, 1000};
-  SaveSettings();
+  EXPECT_EQ(SaveSettings(), ERROR_SUCCESS);
   const struct { const char* name; uint32_t value; } expected[] = {
       {"MainColour", 0xFFFFFFF9u}, {"Coverage", 23}, {"ChangeRate", 7}, {"SpawnPoints", 1000}};
   for (const auto& e : expected) {
@@ -107,15 +110,42 @@ TEST_F(Store, LoadWithoutKeyThenSaveCreatesTheDefaults) {
   EXPECT_EQ(test_store::Read("SpawnPoints").value, 15u);
 }
 
-TEST_F(Store, SaveThatCannotCreateTheKeyChangesNothing) {
-  ASSERT_TRUE(test_store::MakeKeyUncreatable());
-  Settings = SettingsRecord{12, 16, 3, 9};
-  SaveSettings();
-  EXPECT_FALSE(test_store::KeyExists());
-  EXPECT_EQ(Settings.MainColour, 12);
-  EXPECT_EQ(Settings.Coverage, 16.0f);
-  EXPECT_EQ(Settings.ChangeRate, 3.0f);
-  EXPECT_EQ(Settings.SpawnPoints, 9);
+// A save that cannot create the key writes nothing, changes nothing in memory and
+// answers the system's reason: a key the user may read but not write (as a policy
+// makes one), and a key that cannot be made at all (a volatile parent).
+TEST_F(Store, SaveThatCannotCreateTheKeyAnswersWhy) {
+  struct Case {
+    const char* what;
+    bool (*prepare)();
+    long result;
+  } cases[] = {
+      {"read-only key", [] {
+         test_store::WriteDword("MainColour", 85);
+         return test_store::MakeKeyReadOnly();
+       },
+       ERROR_ACCESS_DENIED},
+      {"volatile parent", test_store::MakeKeyUncreatable, ERROR_CHILD_MUST_BE_VOLATILE},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_TRUE(c.prepare()) << c.what;
+    const bool existed = test_store::KeyExists();
+    Settings = SettingsRecord{12, 16, 3, 9};
+    EXPECT_EQ(SaveSettings(), c.result) << c.what;
+    EXPECT_EQ(test_store::KeyExists(), existed) << c.what;
+    EXPECT_EQ(Settings.MainColour, 12) << c.what;
+    EXPECT_EQ(Settings.Coverage, 16.0f) << c.what;
+    EXPECT_EQ(Settings.ChangeRate, 3.0f) << c.what;
+    EXPECT_EQ(Settings.SpawnPoints, 9) << c.what;
+    if (existed) {
+      EXPECT_EQ(test_store::Read("MainColour").value, 85u) << c.what << ": the stored value stays";
+      EXPECT_FALSE(test_store::Read("Coverage").present) << c.what;
+      // Still readable: the saver and the dialog load what the policy set.
+      LoadSettings();
+      EXPECT_EQ(Settings.MainColour, 85) << c.what;
+      EXPECT_EQ(Settings.SpawnPoints, 15) << c.what;
+    }
+  }
 }
 
 TEST_F(Store, StoredValuesTheSceneCannotTakeAreBoundedBeforeDrawing) {

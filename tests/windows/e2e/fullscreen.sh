@@ -87,6 +87,11 @@ if start_saver first s && wait_drawn "$E2E_TMP/first.png"; then
   expect_eq "the second start leaves the saver running" running "$(settled_exit first)"
   expect_eq "still one saver window, the first" "$first" "$(saver_handles)"
   expect_eq "the first has the foreground" "$first" "$(field "$(probe foreground)" hwnd)"
+  # The same file named in other letter cases is the same program.
+  upper=$(tr a-z A-Z <<<"$SCR_WIN")
+  expect_eq "a start as $upper exits with" "exit 0" \
+    "$(probe run --timeout "$E2E_RUN_MS" "$upper" "QUILLOMARENT.SCR /s" | tail -n1)"
+  expect_eq "still the first saver window alone" "$first" "$(saver_handles)"
   key_ends_saver first "a key press after the second start" space
 else
   fail "the first saver did not draw"
@@ -105,18 +110,30 @@ fi
 [ -n "$hidden" ] && probe close "$hidden"
 expect_eq "the hidden window closes" 0 "$(wait_exit hidden)"
 
-start_host shown --saver 0 0 64 48
-start_host front 100 0 64 48
-if [ -n "$shown" ] && [ -n "$front" ]; then
-  expect_eq "another window has the foreground" "$front" "$(field "$(probe foreground)" hwnd)"
-  expect_eq "a start while a shown one exists exits with" "exit 0" \
-    "$(probe run --timeout "$E2E_RUN_MS" "$SCR_WIN" "Quillomarent.scr /s" | tail -n1)"
-  expect_eq "the shown one is raised" "$shown" "$(field "$(probe foreground)" hwnd)"
-  expect_eq "no saver window beside it" "$shown" "$(saver_handles)"
+# Shown, but from another program, as small as a pixel and off the screen: it is no
+# saver either, and this one starts and ends as usual beside it.
+start_host decoy --saver -5000 -5000 1 1
+# the_saver_besides HWND: $saver set to the first shown saver window that is not HWND.
+the_saver_besides() {
+  saver=$(windows WindowsScreenSaverClass "Screen Saver" | grep -v "^hwnd=$1 " | head -n1)
+  [ -n "$saver" ]
+}
+if [ -n "$decoy" ]; then
+  line=$(windows WindowsScreenSaverClass "Screen Saver")
+  expect_eq "the decoy is shown, 1 x 1, off the screen" "-5000,-5000,-4999,-4999 visible=1" \
+    "$(field "$line" rect) visible=$(field "$line" visible)"
+  xdotool mousemove "$rest_x" "$rest_y"
+  start past_decoy wine "$QUILLO_SCR" /s
+  if wait_for the_saver_besides "$decoy"; then
+    expect_eq "the saver beside the decoy covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
+    wait_drawn "$E2E_TMP/past_decoy.png" || fail "no scene on the screen beside the decoy"
+    key_ends_saver past_decoy "a key press beside the decoy" a
+  else
+    fail "a shown saver-class window of another program kept the saver from starting (exit $(settled_exit past_decoy))"
+  fi
+  if probe gone --timeout 0 "$decoy" >/dev/null; then fail "the decoy went away"; else pass "the decoy is still there"; fi
+  probe close "$decoy"
+  expect_eq "the decoy closes" 0 "$(wait_exit decoy)"
 else
-  fail "the shown saver-class window or the front window did not start"
+  fail "the decoy saver-class window did not start"
 fi
-for name in shown front; do
-  [ -n "${!name}" ] && probe close "${!name}"
-  expect_eq "the $name window closes" 0 "$(wait_exit "$name")"
-done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The MSI as an administrator and a user meet it: a corrupt package refused, a silent
-# install into the system folder with its Installed apps entry, the installed saver's
+# The MSI as an administrator and a user meet it: its tables (nothing to modify, the
+# file's version), a corrupt package refused, a double-click install whose closing dialog
+# says where to choose the saver, a silent install into the system folder with its
+# Installed apps entry (Uninstall alone offered), the installed saver's
 # dialog and full screen, a silent removal that keeps the user's settings, and a major
 # upgrade from an older build of the tree. Needs QUILLO_MSI, QUILLO_OLDER_MSI,
 # QUILLO_OLDER_SCR and QUILLO_ICON (icon group 109's image) besides lib.sh's variables.
@@ -40,7 +42,7 @@ registered() {
       NF >= 3 { v[$2] = $4 }
       END { flush() }'
 }
-entries() { registered "$UNINSTALL" DisplayName DisplayName DisplayVersion Publisher; }
+entries() { registered "$UNINSTALL" DisplayName DisplayName DisplayVersion Publisher NoModify; }
 products() { registered "$PRODUCTS" ProductName ProductIcon; }
 # nothing_installed WHEN: no file, no Installed apps entry, no product registration.
 nothing_installed() {
@@ -48,6 +50,15 @@ nothing_installed() {
   expect_eq "$1: no Installed apps entry" "" "$(entries)"
   expect_eq "$1: no product registration" "" "$(products)"
 }
+
+# --- What the package says of itself (msiinfo, from the build machine): Modify is not
+# offered, and the file carries its version and language, so that an upgrade compares
+# versions rather than hashes.
+table_row() { msiinfo export "$QUILLO_MSI" "$1" 2>/dev/null | tr -d '\r' | awk -F '\t' -v key="$2" 'NR > 3 && $1 == key'; }
+expect_eq "the Property table's ARPNOMODIFY" "ARPNOMODIFY	1" "$(table_row Property ARPNOMODIFY)"
+expect_eq "the File table's Quillomarent.scr: size, version, language" \
+  "$(stat -c %s "$QUILLO_SCR") $VERSION 2057" "$(table_row File QuillomarentScr | awk -F '\t' '{print $4, $5, $6}')"
+expect_eq "no file hash beside the version" "" "$(table_row MsiFileHash QuillomarentScr)"
 
 # --- A truncated package: the installer's own error (1620, "package invalid", on
 # Windows; 1627 under Wine 8), and nothing installed.
@@ -57,10 +68,40 @@ check "a truncated MSI is refused (exit code $rc: 1620 or 1627 in its low byte)"
   test "$rc" -eq $((1620 & 255)) -o "$rc" -eq $((1627 & 255))
 nothing_installed "after the truncated MSI"
 
-# --- A silent install.
+# --- A double-click: the full interface, which ends in a dialog that says the saver is
+# installed and where to choose it; its OK ends the install.
+start full_ui wine msiexec /i "$(winpath "$QUILLO_MSI")"
+line=$(window '*' "$NAME")
+if [ -n "$line" ]; then
+  dialog=$(field "$line" hwnd)
+  texts=$(probe children "$dialog")
+  check "the closing dialog says the saver is installed" grep -qF 'title="Quillomarent Screen Saver is installed for all users."' <<<"$texts"
+  check "and where to choose it" grep -qF 'Lock screen, Screen saver) and choose Quillomarent Screen Saver' <<<"$texts"
+  check "the saver is installed when it shows" cmp -s "$QUILLO_SCR" "$INSTALLED"
+  read -r l t r b <<<"$(field "$(grep -F 'title="OK"' <<<"$texts")" rect | tr ',' ' ')"
+  if [ -n "$b" ]; then
+    # A click before the dialog is on the X screen lands on the root window and is lost.
+    check "the closing dialog has the X input focus" wait_x_focus "$NAME"
+    xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+    expect_eq "OK ends the install with exit code" 0 "$(wait_exit full_ui)"
+    window_gone "the dialog is gone" "$dialog"
+  else
+    fail "the closing dialog has no OK button: $texts"
+  fi
+else
+  fail "no dialog titled \"$NAME\" after a double-click install; on the screen:"
+  screen_windows
+fi
+expect_eq "the double-click install's entry" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
+expect_eq "msiexec /x $(basename "$QUILLO_MSI") /qn after it" 0 "$(msiexec /x "$(winpath "$QUILLO_MSI")" /qn)"
+nothing_installed "after removing the double-click install"
+
+# --- A silent install, which shows nothing.
 expect_eq "msiexec /i $(basename "$QUILLO_MSI") /qn" 0 "$(msiexec /i "$(winpath "$QUILLO_MSI")" /qn)"
+# msiexec has ended: what it would have shown has had its chance.
+expect_eq "no window titled \"$NAME\" after a silent install" "" "$(sleep "$E2E_SETTLE"; windows '*' "$NAME" | head -n1)"
 check "Quillomarent.scr in system32 is this build's" cmp -s "$QUILLO_SCR" "$INSTALLED"
-expect_eq "the Installed apps entry: name, version, publisher" "$NAME|$VERSION|Vantorix" "$(entries)"
+expect_eq "the Installed apps entry: name, version, publisher, no Modify" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
 icon=$(products)
 icon=${icon#*|}
 if [ -n "$icon" ]; then
@@ -104,10 +145,10 @@ expect_eq "the user's settings are as they were" "$before" "$(settings)"
 # --- A major upgrade from an older build: one entry, the new file.
 check "the older build's saver differs from this one" bash -c "! cmp -s '$QUILLO_OLDER_SCR' '$QUILLO_SCR'"
 expect_eq "msiexec /i $(basename "$QUILLO_OLDER_MSI") /qn" 0 "$(msiexec /i "$(winpath "$QUILLO_OLDER_MSI")" /qn)"
-expect_eq "the older build's entry" "$NAME|$OLDER_VERSION|Vantorix" "$(entries)"
+expect_eq "the older build's entry" "$NAME|$OLDER_VERSION|Vantorix|0x1" "$(entries)"
 check "the older build's Quillomarent.scr in system32" cmp -s "$QUILLO_OLDER_SCR" "$INSTALLED"
 expect_eq "msiexec /i $(basename "$QUILLO_MSI") /qn over it" 0 "$(msiexec /i "$(winpath "$QUILLO_MSI")" /qn)"
-expect_eq "one entry, this build's" "$NAME|$VERSION|Vantorix" "$(entries)"
+expect_eq "one entry, this build's" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
 expect_eq "one product registration" 1 "$(products | wc -l)"
 check "this build's Quillomarent.scr in system32" cmp -s "$QUILLO_SCR" "$INSTALLED"
 expect_eq "msiexec /x $(basename "$QUILLO_MSI") /qn" 0 "$(msiexec /x "$(winpath "$QUILLO_MSI")" /qn)"

@@ -2,7 +2,7 @@
 # second_build.sh SOURCE_DIR WORK_DIR OLDER_VERSION
 # Builds the saver and its packages once more from a copy of the tree in another folder
 # (WORK_DIR/again), then in the same copy under a lower version (WORK_DIR/older): each
-# gets Quillomarent.scr and its MSI and zip. Only the saver's own targets are built.
+# gets Quillomarent.scr, its debug information and its MSI and zips. Only the saver's own targets are built.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR WORK_DIR OLDER_VERSION" >&2; exit 2; }
 src=$(realpath "$1") work=$(realpath -m "$2") older=$3
@@ -17,7 +17,8 @@ build() {
     { tail -n 30 "$work/configure.log"; exit 1; }
   cmake --build "$work/tree/build/windows" -j 4 --target quillo_packages >"$work/build.log" 2>&1 ||
     { tail -n 30 "$work/build.log"; exit 1; }
-  cp "$work/tree/build/windows/bin/Quillomarent.scr" "$work/tree/build/windows/dist/"Quillomarent-*-x64.* "$2/"
+  cp "$work/tree/build/windows/bin/Quillomarent.scr" "$work/tree/build/windows/bin/Quillomarent.scr.debug" \
+    "$work/tree/build/windows/dist/"Quillomarent-*-x64.* "$work/tree/build/windows/dist/"Quillomarent-*-x64-debug.zip "$2/"
 }
 # The first as the tree says; the second reuses every object but the version block's.
 build "" "$work/again"

@@ -51,6 +51,10 @@ class ChildProcess {
       GetExitCodeProcess(info_.hProcess, &code);
     return code;
   }
+  // Ends a child that did not end by itself.
+  void Terminate() {
+    if (started_) TerminateProcess(info_.hProcess, 1);
+  }
 
  private:
   HANDLE output_ = nullptr;

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +33,28 @@ namespace test_store {
 constexpr const char* KeyPath = "Software\\Vantorix\\Quillomarent";
 constexpr const char* ParentPath = "Software\\Vantorix";
 
-// Deletes the store's key and its parent, whatever they hold.
+// Gives the store's key the access that `sddl` describes (a DACL in SDDL), as a policy
+// can; the owner keeps the right to change it back.
+inline bool SetKeyAccess(const char* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr)) return false;
+  HKEY key;
+  LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath, 0, WRITE_DAC, &key);
+  if (result == ERROR_SUCCESS) {
+    result = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+    RegCloseKey(key);
+  }
+  LocalFree(descriptor);
+  return result == ERROR_SUCCESS;
+}
+
+// The key as a user meets one a policy made read-only: everyone may read it, no one may
+// create it for writing or set a value. Delete() undoes it.
+inline bool MakeKeyReadOnly() { return SetKeyAccess("D:P(A;;KR;;;WD)"); }
+
+// Deletes the store's key and its parent, whatever they hold and whoever may write them.
 inline void Delete() {
+  SetKeyAccess("D:P(A;;KA;;;WD)");
   RegDeleteTreeA(HKEY_CURRENT_USER, ParentPath);
   RegDeleteKeyA(HKEY_CURRENT_USER, ParentPath);
 }
