@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows asan run run-windows run-x11 render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 package package-windows package-linux clean
+.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
 
 all: build
 
@@ -29,6 +29,8 @@ asan: deps
 # The saver under Wine: on this DISPLAY (any key ends it), or without one on a private
 # Xvfb for a few seconds with a picture saved. MODE=config and MODE=preview for the
 # dialog and the preview. HOST=x11: the native XScreenSaver hack the same way.
+# HOST=wayland: the Wayland saver in this Wayland session, or without one on a private
+# headless sway with two outputs for a few seconds, with a picture of both saved.
 MODE ?= saver
 HOST ?= windows
 run: run-$(HOST)
@@ -38,6 +40,9 @@ run-windows: windows
 
 run-x11: native
 	tests/x11/run_hack.sh build/native/bin
+
+run-wayland: native
+	tests/wayland/run_saver.sh build/native/bin
 
 # The scene drawn offscreen by the native renderer, no Wine needed: a few stills and the
 # animated README picture.
@@ -113,6 +118,11 @@ package-linux: native
 # The hack's frame cost at 1920 x 1080 beside the offscreen renderer's, and its CPU use.
 bench-x11: native
 	bench/x11/hack_bench.sh build/native/bin
+
+# The Wayland saver's CPU use and frame rate on one and on two 1920 x 1080 outputs of
+# a headless sway, beside the hack's at its default delay.
+bench-wayland: native
+	bench/wayland/saver_bench.sh build/native/bin
 
 # The release in build/dist/: the Windows MSI and zip, the zip of the saver's debug
 # information, the Debian package of the hack, then SHA256SUMS over every file there,

@@ -160,6 +160,7 @@ bool OpenHackWindow(const HackOptions& options, std::string* error) {
     case HackTarget::OwnWindow: ok = MakeOwnWindow(screen, &config, error); break;
     case HackTarget::Root: ok = TargetFromEnvironment(screen, &given, error) && UseGivenWindow(given, &config, error); break;
     case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
+    case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
   }
   if (!ok) return false;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 
 // What the events since the last call brought.
 struct HackWindowEvents {

@@ -79,6 +79,8 @@ TEST(IncludeGraph, ATreeThatKeepsTheLayoutPasses) {
           {"tests/native/support/helper.h", Q("helper_data.h")},
           {"tests/native/support/helper_data.h", ""},
           {"host/x11/hack.h", ""},
+          {"host/wayland/saver.h", ""},
+          {"host/linux/main.cpp", Q("host/x11/hack.h") + Q("host/wayland/saver.h") + Q("common/flags.h")},
       },
       {});
 }
@@ -132,7 +134,8 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
           {"host/rules.cpp", Q("host/win32/store.h")},
           {"host/win32/store.h", Q("host/x11/window.h")},
           {"host/x11/window.h", Q("tools/flags.h") + Q("host/wayland/seat.h")},
-          {"host/wayland/seat.h", ""},
+          {"host/wayland/seat.h", Q("host/linux/main.h")},
+          {"host/linux/main.h", Q("tools/flags.h")},
           {"tools/flags.h", Q("tests/support/fixture.h") + Q("bench/timing.h")},
           {"tests/support/fixture.h", Q("resources/images.h")},
           {"bench/timing.h", ""},
@@ -141,7 +144,9 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
       },
       {
           "common/flags.h:1 includes \"host/win32/store.h\": common/ may not depend on host/win32/",
+          "host/linux/main.h:1 includes \"tools/flags.h\": host/linux/ may not depend on tools/",
           "host/rules.cpp:1 includes \"host/win32/store.h\": host/ may not depend on host/win32/",
+          "host/wayland/seat.h:1 includes \"host/linux/main.h\": host/wayland/ may not depend on host/linux/",
           "host/win32/store.h:1 includes \"host/x11/window.h\": host/win32/ may not depend on host/x11/",
           "host/x11/window.h:1 includes \"tools/flags.h\": host/x11/ may not depend on tools/",
           "host/x11/window.h:2 includes \"host/wayland/seat.h\": host/x11/ may not depend on host/wayland/",
@@ -213,6 +218,7 @@ TEST(IncludeGraph, EachFileBelongsToItsFolderOrToNone) {
       {"common/flags.h", "common"},        {"host/command_line.h", "host"},
       {"host/win32/main.cpp", "host/win32"}, {"host/x11/hack_main.cpp", "host/x11"},
       {"host/wayland/saver.cpp", "host/wayland"}, {"tests/windows/support/saver_run.h", "tests"},
+      {"host/linux/main.cpp", "host/linux"},
       {"bench/windows/timing.h", "bench"}, {"tools/scene_main.cpp", "tools"},
       {"resources/images.h", "resources"}, {"scene/win32/loader.h", ""},
       {"host/mac/saver.cpp", ""},          {"README.cpp", ""},

@@ -138,3 +138,53 @@ lit_percent() { "$QUILLO_PIXELS" lit "$@"; }
 changed_pixels() { "$QUILLO_PIXELS" changed "$1" "$2"; }
 # drawn_box IMAGE: the box of what is drawn (not black) as "W H X Y"; false when nothing is.
 drawn_box() { "$QUILLO_PIXELS" box "$1"; }
+# whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
+# tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
+whole_sphere() {
+  local bw bh bx by want=$(( $3 * 853 / 1000 ))
+  read -r bw bh bx by <<<"$(drawn_box "$1")"
+  local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+  if (( bh > want - want / 25 && bh < want + want / 25 && bw > want - want / 25 && bw < want + want / 25 &&
+        cx > $2 / 2 - 4 && cx < $2 / 2 + 4 && cy > $3 / 2 - 4 && cy < $3 / 2 + 4 )); then
+    return 0
+  fi
+  echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
+  return 1
+}
+# picture_numbers A B: "MEAN OFF TOTAL" for two pictures of one size without alpha: the
+# mean channel difference in 255ths, the pixels off by more than 10 %, all pixels.
+picture_numbers() {
+  local mean off
+  read -r mean off <<<"$("$QUILLO_PIXELS" compare "$1" "$2")"
+  [ -n "${off:-}" ] || return 1
+  echo "$mean $off $(identify -format '%[fx:w*h]' "$1")"
+}
+# same_frame A B: A and B are the same frame drawn by two GL implementations: mean
+# channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than 10 %.
+same_frame() {
+  local mean off total
+  read -r mean off total <<<"$(picture_numbers "$1" "$2")" || return 1
+  awk -v m="$mean" -v o="$off" -v t="$total" 'BEGIN {exit !(m < 2 && o < 0.005 * t)}'
+}
+# same_picture WHAT A B: same_frame's two measures as results.
+same_picture() {
+  local what=$1 mean off total
+  read -r mean off total <<<"$(picture_numbers "$2" "$3")" || { fail "$what: compare measured nothing"; return; }
+  check "$what: mean channel difference $mean below 2" awk -v m="$mean" 'BEGIN {exit !(m < 2)}'
+  check "$what: $off of $total pixels off by more than 10 %, below 0.5 %" \
+    awk -v o="$off" -v t="$total" 'BEGIN {exit !(o < 0.005 * t)}'
+}
+# refused DESCRIPTION PATTERN COMMAND...: exit code 1 and one stderr line matching PATTERN.
+refused() {
+  local what=$1 pattern=$2 rc lines
+  shift 2
+  timeout "$E2E_WAIT" "$@" >/dev/null 2>"$E2E_TMP/err"
+  rc=$?
+  lines=$(wc -l <"$E2E_TMP/err")
+  expect_eq "$what: exit code" 1 "$rc"
+  if [ "$lines" -eq 1 ] && grep -q -- "$pattern" "$E2E_TMP/err"; then
+    pass "$what: $(cat "$E2E_TMP/err" | cut -c1-110)"
+  else
+    fail "$what: expected one line matching '$pattern', got $lines: $(head -c 400 "$E2E_TMP/err")"
+  fi
+}

@@ -7,21 +7,6 @@
 start_x -screen 0 320x240x24
 main_display=$DISPLAY
 
-# refused DESCRIPTION PATTERN COMMAND...: exit code 1 and one stderr line matching PATTERN.
-refused() {
-  local what=$1 pattern=$2 rc lines
-  shift 2
-  timeout "$E2E_WAIT" "$@" >/dev/null 2>"$E2E_TMP/err"
-  rc=$?
-  lines=$(wc -l <"$E2E_TMP/err")
-  expect_eq "$what: exit code" 1 "$rc"
-  if [ "$lines" -eq 1 ] && grep -q -- "$pattern" "$E2E_TMP/err"; then
-    pass "$what: $(cat "$E2E_TMP/err" | cut -c1-110)"
-  else
-    fail "$what: expected one line matching '$pattern', got $lines: $(head -c 400 "$E2E_TMP/err")"
-  fi
-}
-
 for args in "--bogus" "--coverage nan" "--spawn-points 1.5" "--window-id" "--window-id 0x" "--delay -5" "stray" \
   "--coverage 0x10" "--change-rate +5" "--display"; do
   # shellcheck disable=SC2086

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ TEST(HackFlags, NoFlagsGiveTheDefaults) {
   EXPECT_FALSE(o.Seeded);
   EXPECT_EQ(o.Frames, 0);
   EXPECT_EQ(o.DelayMicroseconds, 16000);
+  EXPECT_FALSE(o.DelayGiven);  // the Wayland saver then follows the outputs' refresh alone
   EXPECT_FALSE(o.ShowFps);
 }
 
@@ -49,6 +50,7 @@ TEST(HackFlags, EveryFlagSetsItsOption) {
   EXPECT_EQ(o.Seed, 4294967295u);
   EXPECT_EQ(o.Frames, 2147483647);
   EXPECT_EQ(o.DelayMicroseconds, 0);
+  EXPECT_TRUE(o.DelayGiven);
   EXPECT_TRUE(o.ShowFps);
   EXPECT_EQ(o.Target, HackTarget::WindowId);
   EXPECT_EQ(o.WindowId, 42u);
@@ -65,6 +67,9 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
       {{"--root", "--window"}, HackTarget::OwnWindow},
       {{"--window-id", "12", "-root"}, HackTarget::Root},
       {{"-root", "-window-id", "12"}, HackTarget::WindowId},
+      {{"--wayland"}, HackTarget::Wayland},
+      {{"-wayland", "--window"}, HackTarget::OwnWindow},
+      {{"--window-id", "12", "-wayland"}, HackTarget::Wayland},
   };
   for (const auto& c : cases) {
     HackOptions o;
@@ -106,7 +111,7 @@ TEST(HackFlags, HelpAndVersionAreTaken) {
 TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   const std::string usage = HackUsage();
   const std::string help = HackHelp();
-  EXPECT_EQ(usage.rfind("usage: quillomarent [--window | --root | --window-id ID] [--display NAME] ", 0), 0u)
+  EXPECT_EQ(usage.rfind("usage: quillomarent [--window | --root | --window-id ID | --wayland] [--display NAME] ", 0), 0u)
       << usage;
   EXPECT_EQ(usage.find('\n'), std::string::npos);
   EXPECT_EQ(help.rfind(usage + "\n", 0), 0u) << "the help begins with the usage";
@@ -124,7 +129,7 @@ TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
       if (value) args.push_back(value);
       EXPECT_TRUE(Parse(args, &o, &error)) << "every flag the usage names is taken: " << error;
     }
-  EXPECT_EQ(rows, 14);
+  EXPECT_EQ(rows, 15);
 }
 
 TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {

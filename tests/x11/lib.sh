@@ -73,19 +73,6 @@ hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
 # Screenshots: shot FILE [SCREEN] of a whole screen, shot_window FILE WINDOW of one window.
 shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }
 shot_window() { xwd -id "$2" -silent | convert xwd:- "$1"; }
-# whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
-# tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
-whole_sphere() {
-  local bw bh bx by want=$(( $3 * 853 / 1000 ))
-  read -r bw bh bx by <<<"$(drawn_box "$1")"
-  local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
-  if (( bh > want - want / 25 && bh < want + want / 25 && bw > want - want / 25 && bw < want + want / 25 &&
-        cx > $2 / 2 - 4 && cx < $2 / 2 + 4 && cy > $3 / 2 - 4 && cy < $3 / 2 + 4 )); then
-    return 0
-  fi
-  echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
-  return 1
-}
 # wait_still FILE WINDOW: waits until two screenshots of WINDOW in a row are equal (a
 # --frames run holding its last frame) and not black; the last in FILE. A run still
 # drawing at its full rate never gives two equal ones.

@@ -10,7 +10,7 @@ expect_eq "groff's warnings" "" "$(cat "$E2E_TMP/groff.err")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "SEE ALSO"; do
   check "section $section" grep -qx "$section" "$E2E_TMP/page.txt"
 done
-for variable in DISPLAY XSCREENSAVER_WINDOW; do
+for variable in DISPLAY XSCREENSAVER_WINDOW WAYLAND_DISPLAY; do
   check "ENVIRONMENT names $variable" \
     grep -qE "^       $variable( |$)" <(sed -n '/^ENVIRONMENT$/,/^[A-Z]/p' "$E2E_TMP/page.txt")
 done

@@ -18,9 +18,14 @@ const std::map<std::string, int> Layers = {
     {"tools", 4},    {"bench", 4},     {"tests", 4},
 };
 const std::set<std::string> Platforms = {"win32", "x11", "wayland"};
+// A program's entry that picks one of several platform hosts: above them all, so the
+// hosts themselves never include each other.
+const std::set<std::string> Entries = {"linux"};
+constexpr int EntryLayer = 4;
 const std::set<std::string> Portable = {"settings", "scene", "common", "host"};
 
 int LayerOf(const std::string& module) {
+  if (module.rfind("host/", 0) == 0 && Entries.count(module.substr(5)) != 0) return EntryLayer;
   const std::string top = module.substr(0, module.find('/'));
   return Layers.at(top);
 }
@@ -140,7 +145,7 @@ std::string ModuleOf(const std::string& file) {
   if (top != "host") return "";
   if (flat) return "host";
   const std::string platform = rest.substr(0, rest.find('/'));
-  return Platforms.count(platform) != 0 ? "host/" + platform : "";
+  return Platforms.count(platform) != 0 || Entries.count(platform) != 0 ? "host/" + platform : "";
 }
 
 std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::vector<std::string>& skipped) {

@@ -1,4 +1,4 @@
-#include "host/x11/fps_overlay.h"
+#include "common/fps_overlay.h"
 
 #include <GL/gl.h>
 

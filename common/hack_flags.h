@@ -1,5 +1,7 @@
-// The XScreenSaver hack's command line: where it draws, the four settings, the pacing
-// and the length of a run. Portable, so every rule is tested without a display.
+// The command line of quillomarent, the one Linux program of both hosts: where it draws
+// (an X11 window for XScreenSaver, or every output of a Wayland compositor), the four
+// settings, the pacing and the length of a run. Portable, so every rule is tested
+// without a display.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,10 +12,11 @@ enum class HackTarget {
   OwnWindow,  // --window (the default): a window of its own
   Root,       // --root: $XSCREENSAVER_WINDOW, else the root window
   WindowId,   // --window-id ID
+  Wayland,    // --wayland: every output of $WAYLAND_DISPLAY
 };
 
 struct HackOptions {
-  HackTarget Target;         // the last of --window, --root and --window-id wins
+  HackTarget Target;         // the last of --window, --root, --window-id and --wayland wins
   unsigned long WindowId;    // with --window-id: non-zero, at most 32 bits
   const char* Display;       // --display NAME: the X display; null: $DISPLAY
   SettingFlags Scene;        // the four settings, empty-store defaults unless given
@@ -21,6 +24,8 @@ struct HackOptions {
   uint32_t Seed;             // --seed S
   int32_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
   int32_t DelayMicroseconds; // --delay: the pause between frames, 0 .. 10 s
+  bool DelayGiven;           // --delay given: on Wayland the least time between frames,
+                             // else the outputs' refresh alone paces them
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
   bool ShowHelp;             // --help: print HackHelp() and exit, drawing nothing
   bool ShowVersion;          // --version: print the version and exit, drawing nothing

@@ -1,4 +1,4 @@
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +12,8 @@ const FlagSpec HackTargetFlags[] = {
      "the window in XSCREENSAVER_WINDOW, else the root window", true},
     {"--window-id", FlagKind::Text, "ID", 0, 0, nullptr, nullptr,
      "that window, decimal or 0x-hex; the run ends when it is destroyed", true},
+    {"--wayland", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
+     "every output of the Wayland compositor in WAYLAND_DISPLAY, one frame for all", true},
     {"--display", FlagKind::Text, "NAME", 0, 0, nullptr, "$DISPLAY", "the X display to draw on", false},
     {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
 };
@@ -50,6 +52,7 @@ HackOptions DefaultHackOptions() {
   o.Seed = 0;
   o.Frames = 0;
   o.DelayMicroseconds = 16000;
+  o.DelayGiven = false;
   o.ShowFps = false;
   o.ShowHelp = false;
   o.ShowVersion = false;
@@ -82,6 +85,7 @@ bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::stri
     if (TakeSettingFlag(a, &o->Scene)) continue;
     if (IsFlag(a, "--window")) o->Target = HackTarget::OwnWindow;
     else if (IsFlag(a, "--root")) o->Target = HackTarget::Root;
+    else if (IsFlag(a, "--wayland")) o->Target = HackTarget::Wayland;
     else if (IsFlag(a, "--window-id")) {
       if (!ParseWindowId(a.Text, &o->WindowId)) {
         *error = Refusal(BadValueText(a));
@@ -93,7 +97,10 @@ bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::stri
       o->Seeded = true;
       o->Seed = uint32_t(a.Integer);
     } else if (IsFlag(a, "--frames")) o->Frames = int32_t(a.Integer);
-    else if (IsFlag(a, "--delay")) o->DelayMicroseconds = int32_t(a.Integer);
+    else if (IsFlag(a, "--delay")) {
+      o->DelayMicroseconds = int32_t(a.Integer);
+      o->DelayGiven = true;
+    }
     else if (IsFlag(a, "--fps")) o->ShowFps = true;
     else if (IsFlag(a, "--help")) o->ShowHelp = true;
     else if (IsFlag(a, "--version")) o->ShowVersion = true;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The compositor killed under the saver: it exits with code 1 and one line within a
+# second. While it holds its last frame (--frames) it costs no CPU: it waits on the
+# connection, not in a loop.
+. "$(dirname "$0")/lib.sh"
+start_sway sway "$TWO_OUTPUTS"
+
+saver held --frames 5 --seed 3
+wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "the saver never drew"
+wait_for unchanged HEADLESS-1 && wait_for unchanged HEADLESS-2 || fail "the saver never held its last frame"
+before=$(cpu_ticks "$(pid_of held)")
+expect_eq "a second while it holds its last frame" running "$(settled_exit held)"
+after=$(cpu_ticks "$(pid_of held)")
+check "no more than 5 clock ticks of CPU in that second ($((after - before)))" test $((after - before)) -le 5
+kill -TERM "$(pid_of held)"
+expect_eq "SIGTERM while holding" 0 "$(wait_exit held)"
+: >"$E2E_LOG"
+
+saver run
+wait_for lit HEADLESS-1 || fail "the saver never drew"
+for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
+read -r rc ms <<<"$(exit_ms run 3)"
+expect_eq "compositor killed: exit code" 1 "$rc"
+check "within a second ($ms ms)" test "${ms:-9999}" -lt 1000
+expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
+expect_eq "only that line" 1 "$(grep -vc '^\[\|^[0-9][0-9]:' "$E2E_LOG")"

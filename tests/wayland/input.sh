@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# What ends the saver under headless sway, each within 100 ms with exit code 0: a key
+# typed with wtype, a pointer moved 10 pixels from where it first entered, a button,
+# SIGTERM and SIGINT. The pointer's first entry and a move of 2 pixels do not end it.
+# Nothing typed reaches the saver's output.
+. "$(dirname "$0")/lib.sh"
+start_sway sway "$TWO_OUTPUTS"
+
+# The shipped build answers within 100 ms; the sanitized one is given three times that.
+limit_ms=100
+[ -n "${QUILLO_SANITIZED:-}" ] && limit_ms=300
+# ends WHAT NAME COMMAND...: COMMAND (an input) ends NAME with exit code 0 within
+# limit_ms, and it printed nothing. Headless sway has no input devices of its own, and
+# an input that comes before the saver has bound a device new to it reaches nobody, so
+# COMMAND is given again (at most five times) until the saver sees it; the time is
+# taken from the one it saw.
+ends() {
+  local what=$1 name=$2 rc ms try
+  shift 2
+  for try in 1 2 3 4 5; do
+    "$@"
+    read -r rc ms <<<"$(exit_ms "$name" 1)"
+    [ "$rc" != running ] && break
+  done
+  expect_eq "$what: exit code" 0 "$rc"
+  check "$what: ended within $limit_ms ms ($ms ms)" test "${ms:-1000}" -lt "$limit_ms"
+  expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
+}
+# started NAME: the saver NAME draws on both outputs.
+started() { wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
+
+saver key
+started key
+ends "a key typed with wtype" key wtype quillo
+
+pointer_open
+saver pointer10
+started pointer10
+pointer "motion 1 1"   # the first entry
+pointer "motion 2 0"   # 2 px from it: not enough
+expect_eq "the first entry and a 2-pixel move do not end it" running "$(settled_exit pointer10)"
+ends "a pointer moved 10 pixels" pointer10 pointer "motion 8 0"  # 10 px from the first entry
+
+saver button
+started button
+pointer "motion 1 0"
+ends "a pointer button" button pointer button
+pointer_close
+
+for signal in TERM INT; do
+  saver "sig$signal"
+  started "sig$signal"
+  ends "SIG$signal" "sig$signal" kill "-$signal" "$(pid_of "sig$signal")"
+done

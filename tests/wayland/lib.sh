@@ -1,0 +1,193 @@
+# Sourced by the Wayland saver's end-to-end scripts. From CTest: QUILLO_HACK (the built
+# quillomarent), QUILLO_POINTER (quillo-wayland-pointer) and QUILLO_RENDER
+# (quillomarent-render).
+#
+# `start_sway NAME OUTPUT_LINES` starts a private headless sway (pixman renderer, no input
+# devices, its own XDG_RUNTIME_DIR) and points WAYLAND_DISPLAY and SWAYSOCK at it;
+# `start_weston NAME W H` the same with weston's headless back end. sway refuses root,
+# so as root the compositors run as an unprivileged user created here once; the
+# clients (the saver, grim, wtype, swaymsg) connect to its socket as this script's user.
+# At exit every program the script started and every compositor is ended by process id.
+set -u
+
+for var in QUILLO_HACK QUILLO_POINTER QUILLO_PIXELS; do
+  [ -x "${!var:-}" ] || { echo "$var does not name a program: '${!var:-}'" >&2; exit 1; }
+done
+for tool in sway swaymsg grim wtype; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps installs it)"; exit 1; }
+done
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-wayland.XXXXXX")
+E2E_LOG="$E2E_TMP/stderr.log"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
+# The compositor's user reaches its configuration through here.
+chmod 755 "$E2E_TMP"
+
+as_user=()
+compositor_user=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+  compositor_user=quillo-wayland
+  # Two scripts at once must not both create the user.
+  (flock 9; id "$compositor_user" >/dev/null 2>&1 ||
+     useradd --system --no-create-home --shell /usr/sbin/nologin "$compositor_user") 9>/tmp/quillo-wayland-user.lock ||
+    { fail "cannot create the user $compositor_user"; exit 1; }
+  as_user=(runuser -u "$compositor_user" --)
+fi
+
+E2E_COMPOSITORS=()  # "NAME" of each compositor start_sway or start_weston began
+
+# runtime_dir NAME: a fresh XDG_RUNTIME_DIR for the compositor NAME, mode 700, owned
+# by its user, into REPLY.
+runtime_dir() {
+  REPLY="$E2E_TMP/$1-run"
+  mkdir -m 700 "$REPLY"
+  chown "$compositor_user" "$REPLY"
+}
+socket_of() { ls "$1" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1; }
+has_socket() { [ -n "$(socket_of "$1")" ]; }
+
+# start_sway NAME CONFIG_LINES: the compositor NAME with those lines as its whole
+# configuration and two headless outputs; WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK
+# name it afterwards.
+start_sway() {
+  local name=$1 run
+  printf '%s\n' "$2" >"$E2E_TMP/$name.conf"
+  runtime_dir "$name"
+  run=$REPLY
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_TMP" XDG_RUNTIME_DIR="$run" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$E2E_TMP/$name.conf"
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "sway did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  wait_for bash -c "ls '$run'/sway-ipc.*.sock >/dev/null 2>&1" || { fail "sway's IPC socket did not appear"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY
+  WAYLAND_DISPLAY=$(socket_of "$run")
+  SWAYSOCK=$(ls "$run"/sway-ipc.*.sock)
+  export SWAYSOCK
+  wait_for swaymsg -t get_outputs >/dev/null 2>&1 || { fail "sway does not answer on its IPC socket"; exit 1; }
+}
+
+# start_weston NAME W H: weston's headless back end, pixman, one W x H output.
+start_weston() {
+  local name=$1 run
+  runtime_dir "$name"
+  run=$REPLY
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_TMP" XDG_RUNTIME_DIR="$run" \
+    weston --backend=headless-backend.so --use-pixman --width="$2" --height="$3" --socket=wayland-1 --idle-time=0 --debug
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "weston did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1
+  unset SWAYSOCK
+}
+
+# compositor_pids NAME: the compositor's own process, under its runuser, then that.
+compositor_pids() {
+  local top
+  top=$(cat "$E2E_TMP/$1.pid" 2>/dev/null) || return 0
+  [ ${#as_user[@]} -eq 0 ] || pgrep -P "$top"
+  echo "$top"
+}
+# stop_compositor NAME: ends it with SIGTERM (its runuser passes the signal on) and
+# waits for it.
+stop_compositor() {
+  local pid
+  pid=$(cat "$E2E_TMP/$1.pid" 2>/dev/null) || return 0
+  kill -TERM "$pid" 2>/dev/null
+  [ "$(wait_exit "$1")" != running ] || fail "the compositor $1 did not end on SIGTERM"
+}
+
+# saver NAME ARGS...: quillomarent --wayland ARGS in the background, as `start` runs it.
+saver() { start "$1" "$QUILLO_HACK" --wayland "${@:2}"; }
+
+# grab OUTPUT FILE: the output's pixels as sway shows them, alpha dropped.
+grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }
+# lit OUTPUT: the output shows something drawn.
+lit() {
+  grab "$1" "$E2E_TMP/lit.png" &&
+    [ "$(lit_percent "$E2E_TMP/lit.png" "$(identify -format '%wx%h+0+0' "$E2E_TMP/lit.png")")" -gt 0 ]
+}
+# animating OUTPUT: two pictures of the output taken one after the other differ.
+animating() {
+  grab "$1" "$E2E_TMP/anim1.png" && grab "$1" "$E2E_TMP/anim2.png" &&
+    [ "$(changed_pixels "$E2E_TMP/anim1.png" "$E2E_TMP/anim2.png")" -gt 0 ]
+}
+
+
+# unchanged OUTPUT: two pictures of the output taken one after the other are equal.
+unchanged() {
+  grab "$1" "$E2E_TMP/same1.png" && grab "$1" "$E2E_TMP/same2.png" &&
+    [ "$(changed_pixels "$E2E_TMP/same1.png" "$E2E_TMP/same2.png")" == 0 ]
+}
+# exit_ms NAME SECONDS: "CODE MILLISECONDS" once NAME has exited, timed from the call in
+# steps of 5 ms; "running" when SECONDS passed first.
+exit_ms() {
+  local start end
+  now_ms
+  start=$REPLY
+  deadline "$2"
+  end=$REPLY
+  while running "$1"; do
+    passed "$end" && { echo running; return; }
+    sleep 0.005
+  done
+  now_ms
+  echo "$(cat "$E2E_TMP/$1.rc") $((REPLY - start))"
+}
+# cpu_ticks PID: user plus system time of the process so far, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+pid_of() { cat "$E2E_TMP/$1.pid"; }
+
+# The tests' pointer device: pointer_open starts it, pointer COMMAND sends one command
+# and waits for the compositor to have handled it. Named pipes, as the X11 tests' window.
+pointer_open() {
+  local line=""
+  mkfifo "$E2E_TMP/pointer.in" "$E2E_TMP/pointer.out"
+  "$QUILLO_POINTER" <"$E2E_TMP/pointer.in" >"$E2E_TMP/pointer.out" 2>>"$E2E_LOG" &
+  POINTER_PID=$!
+  on_exit "kill $POINTER_PID 2>/dev/null"
+  exec {POINTER_TO}<>"$E2E_TMP/pointer.in" {POINTER_FROM}<>"$E2E_TMP/pointer.out"
+  read -t "$E2E_WAIT" -r line <&"$POINTER_FROM"
+  [ "$line" == ready ] || fail "the pointer device did not start: '$line'"
+}
+pointer() {
+  local reply=""
+  echo "$1" >&"$POINTER_TO"
+  read -t "$E2E_WAIT" -r reply <&"$POINTER_FROM"
+  [ "$reply" == ok ] || fail "pointer '$1': '$reply'"
+}
+pointer_close() {
+  exec {POINTER_TO}>&- {POINTER_FROM}<&-
+  kill "$POINTER_PID" 2>/dev/null
+  wait "$POINTER_PID" 2>/dev/null || true
+  rm -f "$E2E_TMP/pointer.in" "$E2E_TMP/pointer.out"
+}
+
+wayland_finish() {
+  local status=$? name pid
+  [ "$status" -eq 0 ] || fail "the script ended with status $status"
+  # The compositors go last and without complaint: a test ends them itself when that is
+  # what it checks.
+  local programs=()
+  for name in "${E2E_NAMES[@]}"; do
+    [[ " ${E2E_COMPOSITORS[*]} " == *" $name "* ]] || programs+=("$name")
+  done
+  E2E_NAMES=("${programs[@]}")
+  stop_started KILL
+  for name in "${E2E_COMPOSITORS[@]}"; do
+    running "$name" || continue
+    kill -TERM "$(cat "$E2E_TMP/$name.pid")" 2>/dev/null
+    [ "$(wait_exit "$name")" != running ] && continue
+    # The compositor itself, then the runuser above it, which would not pass a KILL on.
+    for pid in $(compositor_pids "$name"); do kill -KILL "$pid" 2>/dev/null; done
+  done
+  # Only this script's own children, so this cannot hang on anything else.
+  wait 2>/dev/null
+  end_script "programs' stderr" tail -n 20 "$E2E_LOG"
+}
+trap wayland_finish EXIT
+trap 'exit 130' INT TERM
+
+# Two outputs side by side: HEADLESS-1 at scale 1, HEADLESS-2 at scale 2 (its buffer
+# twice its logical size).
+TWO_OUTPUTS="output HEADLESS-1 resolution 480x270 position 0,0 scale 1
+output HEADLESS-2 resolution 640x360 position 480,0 scale 2"

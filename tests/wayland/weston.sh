@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Without the layer shell (weston's headless back end): the saver falls back to a
+# fullscreen xdg_toplevel titled "Quillomarent", which covers the output with a whole
+# sphere (read back with weston-screenshooter), and ends on SIGTERM with exit code 0.
+. "$(dirname "$0")/lib.sh"
+for tool in weston weston-screenshooter; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps installs it)"; exit 1; }
+done
+start_weston weston 640 360
+
+saver run --seed 4
+mkdir -p "$E2E_TMP/shots"
+# shot_weston: a picture of the whole output, the newest in $E2E_TMP/shots/last.png.
+shot_weston() {
+  local file
+  (cd "$E2E_TMP/shots" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>>"$E2E_LOG") || return 1
+  file=$(ls "$E2E_TMP/shots"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [ -n "$file" ] && convert "$file" -alpha off "$E2E_TMP/shots/last.png"
+}
+whole() { shot_weston && whole_sphere "$E2E_TMP/shots/last.png" 640 360 >"$E2E_TMP/why"; }
+if wait_for whole; then
+  pass "the fallback covers the output with a whole sphere"
+else
+  fail "no whole sphere on weston's output: $(cat "$E2E_TMP/why" 2>/dev/null)"
+fi
+check "the saver runs" running run
+kill -TERM "$(pid_of run)"
+read -r rc ms <<<"$(exit_ms run 2)"
+expect_eq "SIGTERM: exit code" 0 "$rc"
+check "within 100 ms ($ms ms)" test "${ms:-1000}" -lt 100
