@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/x11/hack_flags.h"
+#include "common/hack_flags.h"
 #include "settings/slider_positions.h"
 
 namespace {
