@@ -97,7 +97,7 @@ TEST(Pixels, LitMeansLumaAboveFourPercent) {
   EXPECT_EQ(LitPercent(Filled(3, 1, 255, 255, 255), {3, 1, 0, 0}), 100);
 }
 
-TEST(Pixels, DrawnBoxHoldsEveryPixelMoreThanTwoPercentFromBlack) {
+TEST(Pixels, DrawnBoxHoldsEveryPixelMoreThanTwoPercentFromTheBackground) {
   Picture p = Filled(10, 8, 0, 0, 0);
   Region box = {};
   EXPECT_FALSE(DrawnBox(p, &box)) << "all black";
@@ -109,6 +109,14 @@ TEST(Pixels, DrawnBoxHoldsEveryPixelMoreThanTwoPercentFromBlack) {
   EXPECT_EQ(box.Height, 4);
   EXPECT_EQ(box.X, 3);
   EXPECT_EQ(box.Y, 2);
+  // The background is the top-left pixel's colour: a grey picture is all background.
+  Picture grey = Filled(6, 4, 100, 100, 100);
+  EXPECT_FALSE(DrawnBox(grey, &box));
+  Set(&grey, 4, 1, 0, 0, 0);
+  ASSERT_TRUE(DrawnBox(grey, &box));
+  EXPECT_EQ(box.Width, 1);
+  EXPECT_EQ(box.X, 4);
+  EXPECT_EQ(box.Y, 1);
 }
 
 TEST(Pixels, ChangedPixelsCountsThoseBeyondTheFuzz) {

@@ -136,7 +136,8 @@ min_rgb() { "$QUILLO_PIXELS" min "$@"; }
 lit_percent() { "$QUILLO_PIXELS" lit "$@"; }
 # changed_pixels A B: the number of pixels that differ by more than 2 %.
 changed_pixels() { "$QUILLO_PIXELS" changed "$1" "$2"; }
-# drawn_box IMAGE: the box of what is drawn (not black) as "W H X Y"; false when nothing is.
+# drawn_box IMAGE: the box of what is drawn (not the top-left pixel's colour) as "W H X Y";
+# false when nothing is.
 drawn_box() { "$QUILLO_PIXELS" box "$1"; }
 # whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
 # tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).

@@ -69,11 +69,12 @@ double ColourDistance(const uint8_t* a, const uint8_t* b) {
 }
 
 bool DrawnBox(const Picture& picture, Region* box) {
-  static const uint8_t black[3] = {0, 0, 0};
+  if (picture.Width == 0 || picture.Height == 0) return false;
+  const uint8_t* background = At(picture, 0, 0);
   int32_t left = picture.Width, top = picture.Height, right = -1, bottom = -1;
   for (int32_t y = 0; y < picture.Height; ++y)
     for (int32_t x = 0; x < picture.Width; ++x)
-      if (ColourDistance(At(picture, x, y), black) > 0.02) {
+      if (ColourDistance(At(picture, x, y), background) > 0.02) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);

@@ -35,8 +35,9 @@ Colour LeastColour(const Picture& picture, const Region& region);
 // (0.299 R + 0.587 G + 0.114 B) is above 4 % of full scale.
 int32_t LitPercent(const Picture& picture, const Region& region);
 
-// The smallest box holding every pixel that differs from black by more than 2 % (the
-// distance below); false when the picture is all black.
+// The smallest box holding every pixel that differs from the background, the colour of
+// the top-left pixel (black around the scene, a compositor's own grey around nothing),
+// by more than 2 % (the distance below); false when the picture is all background.
 bool DrawnBox(const Picture& picture, Region* box);
 
 // The distance of two colours as a share of full scale: the root of the mean of the

@@ -4,7 +4,8 @@
 //   mean IMAGE [REGION]            each channel's mean: "R G B", 0 to 255
 //   min IMAGE [REGION]             each channel's least value: "R G B"
 //   lit IMAGE [REGION]             whole percent of pixels brighter than 4 %
-//   box IMAGE                      what is drawn (not black): "W H X Y"; exit 1 if nothing
+//   box IMAGE                      what is drawn (not the top-left pixel's colour):
+//                                  "W H X Y"; exit 1 if nothing
 //   changed A B [FUZZ_PERCENT]     pixels further apart than FUZZ (2 %)
 //   compare A B [SKIP_REGION]      "MEAN FAR": mean channel difference in 255ths (three
 //                                  decimals) and pixels more than 10 % apart, outside SKIP
