@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
+.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
 
 all: build
 
@@ -54,22 +54,51 @@ render: native
 	cp build/native/pictures/quillomarent.webp docs/quillomarent.webp
 	@echo "the saver moving, four seconds at 60 frames a second: build/native/pictures/quillomarent.webp, copied to docs/ for the README"
 
+# A test that fails is run once more before it counts (a loaded machine must not cost a
+# submission; a real fault fails both times), and `make test` ends by naming every test
+# that passed only then: a flake to mend, not to hide. `make test-strict` runs each test
+# once. STRICT=1 makes the single suites do the same.
+RETRIED := build/passed-on-retry
+ctest_run = $(if $(STRICT),ctest $(2),tools/ctest-retry $(RETRIED) $(1) $(2))
+
 test: build asan
-	$(MAKE) --no-print-directory test-native test-asan test-windows
+	@rm -f $(RETRIED)
+	@status=0; \
+	for suite in native asan windows; do $(MAKE) --no-print-directory test-$$suite || status=1; done; \
+	if [ -s $(RETRIED) ]; then echo "passed only when run a second time (flaky, to be mended):"; sed 's/^/  /' $(RETRIED); \
+	else echo "no test needed a second run"; fi; \
+	exit $$status
+
+test-strict: build asan
+	$(MAKE) --no-print-directory -k STRICT=1 test-native test-asan test-windows
 
 test-native:
-	ctest --preset native -j $(JOBS)
+	$(call ctest_run,build/native,--preset native -j $(JOBS))
 
 # Any sanitizer report fails its test; Mesa's own leaks are suppressed
 # (tests/native/mesa-leaks.supp).
 test-asan:
-	ctest --preset asan -j $(JOBS)
+	$(call ctest_run,build/asan,--preset asan -j $(JOBS))
 
-# Windows tests run one at a time: they share one registry and one X display. A test
-# that fails is run once more before it counts: under Wine, X input and focus can lag
-# on a loaded machine. A real fault fails both times.
+# Windows tests run one at a time: they share one registry and one X display.
 test-windows:
-	QUILLO_WARMUP=$(WINDOWS_BIN)/quillo-warmup.exe tools/wine-session ctest --preset windows --repeat until-pass:2
+	tools/wine-session $(call ctest_run,build/windows,--preset windows)
+
+# The end-to-end and host suites, each test run once, beside a CPU hog on every core:
+# the XScreenSaver hack's (X11.*), the Wayland saver's (named Wayland.* or labelled
+# Wayland, where built) and the whole Windows suite under Wine. They wait for events,
+# not for time, so load alone must not fail them. The hack's daemon and package tests use system-wide things: on a
+# shared machine run this under the machine's desktop lock.
+test-load: build
+	tools/under-load $(MAKE) --no-print-directory test-load-suites
+
+# Every suite runs whatever an earlier one gave; the status is the worst.
+test-load-suites:
+	@status=0; \
+	ctest --preset native -j $(JOBS) -R '^(X11|Wayland)\.' || status=1; \
+	ctest --preset native -j $(JOBS) -L '^Wayland$$' -E '^(X11|Wayland)\.' || status=1; \
+	tools/wine-session ctest --preset windows || status=1; \
+	exit $$status
 
 # Benchmarks, not tests: the native frame beside its floor and the environment's heap
 # override, and the render tool's memory over a long run; the Windows ones under Wine

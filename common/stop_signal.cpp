@@ -1,6 +1,7 @@
 #include "common/stop_signal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -80,6 +81,12 @@ bool WatchStopSignals(std::string* error) {
 }
 
 void StopSignalsToLoop() { Stop.InLoop.store(true); }
+
+void AwaitStopSignal(int milliseconds) {
+  // The signal thread ends the process itself; poll with no descriptors only sleeps,
+  // and the stop signals, blocked here, cannot cut it short.
+  poll(nullptr, 0, milliseconds);
+}
 
 int StopSignalReceived() { return Stop.Received.load(); }
 

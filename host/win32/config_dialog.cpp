@@ -5,15 +5,16 @@
 #include <cstdio>
 
 #include "host/win32/registry_store.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/slider_positions.h"
 
 namespace {
-constexpr int CancelButton = 1012;  // IDCANCEL (2), which Esc sends, is not it
-constexpr int MainColourSlider = 1025;
-constexpr int CoverageSlider = 1027;
-constexpr int ChangeRateSlider = 1028;
-constexpr int SpawnPointsSlider = 1030;
+constexpr int CancelButton = QUILLO_CANCEL_BUTTON;
+constexpr int MainColourSlider = QUILLO_MAIN_COLOUR_SLIDER;
+constexpr int CoverageSlider = QUILLO_COVERAGE_SLIDER;
+constexpr int ChangeRateSlider = QUILLO_CHANGE_RATE_SLIDER;
+constexpr int SpawnPointsSlider = QUILLO_SPAWN_POINTS_SLIDER;
 
 struct ConfigDialogModule {
   HWND Strip = nullptr;           // the image static showing the colour strip
@@ -21,7 +22,7 @@ struct ConfigDialogModule {
 };
 ConfigDialogModule Dialog;
 
-// The template's one image static: the colour strip (bitmap 113). It has no id of its own.
+// The template's one image static: the colour strip. It has no id of its own.
 HWND FindStrip(HWND dialog) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
     if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
@@ -124,7 +125,7 @@ void OnOk(HWND dialog) {
 
 void OnCommand(HWND dialog, int id) {
   switch (id) {
-    case IDOK:
+    case QUILLO_OK_BUTTON:
       OnOk(dialog);
       break;
     case CancelButton:
@@ -150,5 +151,3 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return FALSE;
   }
 }
-
-bool PrepareConfigDialog(HINSTANCE) { return true; }

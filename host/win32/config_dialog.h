@@ -14,7 +14,6 @@
 // close request included, and every other message answer FALSE and change nothing.
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Nothing to prepare before the dialog is created; answers true. The trackbar class
-// exists already: comctl32 registers it when it is loaded with the executable, which
-// the import of InitCommonControls guarantees.
-bool PrepareConfigDialog(HINSTANCE instance);
+// Nothing needs preparing before the dialog is created: comctl32 registers the trackbar
+// class when it is loaded with the executable, which the import of InitCommonControls
+// guarantees.

@@ -6,6 +6,7 @@
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
 #include "host/win32/system_library.h"
+#include "resources/resource_ids.h"
 
 bool PreviewMode = false;
 POINT LastCursorPos = {0, 0};
@@ -169,11 +170,11 @@ HWND RunningSaver() {
 WindowShape PreviewShape(HWND parent) {
   RECT client = {0, 0, 0, 0};
   GetClientRect(parent, &client);
-  return {0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, "Preview", {0, 0, client.right, client.bottom}};
+  return {0, QUILLO_PREVIEW_STYLE, "Preview", {0, 0, client.right, client.bottom}};
 }
 
 WindowShape FullScreenShape(const RECT& clip) {
-  return {WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, FullScreenTitle,
+  return {QUILLO_SAVER_EXSTYLE, QUILLO_SAVER_STYLE, FullScreenTitle,
           {clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top}};
 }
 }  // namespace

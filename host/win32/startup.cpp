@@ -6,6 +6,7 @@
 #include "host/win32/config_dialog.h"
 #include "host/win32/password.h"
 #include "host/win32/saver_window.h"
+#include "resources/resource_ids.h"
 
 namespace {
 struct StartupModule {
@@ -78,8 +79,7 @@ int RunMode(const char* tail, SceneProcedure scene) {
 }  // namespace
 
 int ShowConfigDialog(HWND owner) {
-  PrepareConfigDialog(InstanceHandle);
-  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(2003), owner, ConfigDialogProc, 0));
+  return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), owner, ConfigDialogProc, 0));
 }
 
 int HostMain(HINSTANCE instance, const char* tail, SceneProcedure scene) {

@@ -29,6 +29,7 @@ struct HackWindowModule {
   GLXContext Context = nullptr;    // the rendering context
   int Width = 0, Height = 0;       // Target's size as last seen
   bool Gone = false;               // an error or DestroyNotify showed that Target vanished
+  bool Missing = false;            // Target did not exist when the hack first looked
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
   GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
@@ -147,6 +148,7 @@ bool UseGivenWindow(Window window, GLXFBConfig* config, std::string* error) {
   XWindowAttributes a;
   char step[200];
   if (!XGetWindowAttributes(Hack.Dpy, window, &a)) {
+    Hack.Missing = true;
     std::snprintf(step, sizeof step, "window 0x%lx does not exist", window);
     return Fail(error, step);
   }
@@ -272,7 +274,10 @@ HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error) {
     case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
     case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
   }
-  if (!ok) return HackWindowOpen::Failed;
+  if (!ok) {
+    const bool daemonsWindow = options.Target == HackTarget::Root && std::getenv("XSCREENSAVER_WINDOW") != nullptr;
+    return Hack.Missing && daemonsWindow ? HackWindowOpen::Missing : HackWindowOpen::Failed;
+  }
   // From here on the window has been seen to exist, so an error that says it is gone
   // means that it was destroyed meanwhile.
   if (MakeCurrentContext(config, error)) return HackWindowOpen::Ready;

@@ -22,6 +22,9 @@ enum class HackWindowOpen {
   Failed,    // a step failed; *error names it
   Vanished,  // the target window was destroyed during set-up (as the daemon does when it
              // stops a hack that has just started): an ending, not a failure
+  Missing,   // the window in $XSCREENSAVER_WINDOW does not exist: the daemon destroyed it
+             // before the hack looked and its stop signal follows, or the id is wrong;
+             // *error names the window
 };
 
 // Opens the display (--display, else $DISPLAY), picks the target window from the

@@ -265,10 +265,10 @@ TEST_F(Simulation, SlotTwentyNineAndOuterJitterNeverDrift) {
 TEST_F(Simulation, SpawnThresholdAndKillBeforeSpawn) {
   // Pair (bolt 0, slot 0) draws the kill test, then the spawn test, then the anchor.
   struct Case { float before; int kill, spawn; float after; } cases[] = {
-      {ForkFree, 20000, 6, 0.0f},   // 6/32768 is below 0.0002: spawns bolt 0
-      {ForkFree, 20000, 7, -1.0f},  // 7 is not (-1: not by this pair)
-      {9.0f, 3, 0, 0.0f},           // killed and taken again by the same pair
-      {9.0f, 20000, 0, 9.0f},       // occupied, not killed: the spawn test finds no room
+      {ForkFree, 20000, 6, 0.0f},      // 6/32768 is below 0.0002: spawns bolt 0
+      {ForkFree, 20000, 7, ForkFree},  // 7 is not; no later pair of this seed spawns there either
+      {9.0f, 3, 0, 0.0f},              // killed and taken again by the same pair
+      {9.0f, 20000, 0, 9.0f},          // occupied, not killed: the spawn test finds no room
   };
   for (const Case& c : cases) {
     for (Fork& fork : SceneState.Forks) fork.AttachedBolt = 11.0f;  // occupied, nothing to spawn into
@@ -287,11 +287,7 @@ TEST_F(Simulation, SpawnThresholdAndKillBeforeSpawn) {
     ASSERT_EQ(DrawAt(state, 0), c.kill);
     ASSERT_EQ(DrawAt(state, 1), c.spawn);
     SpawnForks();
-    if (c.after >= 0) {
-      EXPECT_EQ(slot.AttachedBolt, c.after) << c.before << " " << c.kill << " " << c.spawn;
-    } else {
-      EXPECT_NE(slot.AttachedBolt, 0.0f);
-    }
+    EXPECT_EQ(slot.AttachedBolt, c.after) << c.before << " " << c.kill << " " << c.spawn;
     if (c.after == 0.0f) {
       EXPECT_EQ(slot.Anchor, float(30.0 + 10.0 * DrawAt(state, 2) / 32768.0));
       EXPECT_EQ(slot.BendY, 0.3f);  // spawning sets only the bolt and the anchor

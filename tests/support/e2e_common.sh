@@ -1,8 +1,17 @@
 # Shell helpers shared by the end-to-end scripts of both hosts: results, clocks,
 # background programs and pixel measures. The sourcing script sets E2E_TMP (a scratch
-# folder) and E2E_LOG (where background programs' stderr goes) before using them.
+# folder) and E2E_LOG (where background programs' stderr goes) before using them, and
+# QUILLO_PIXELS (quillo-pixels, which takes the measures of PNG pictures) before a measure.
 
 E2E_FAILURES=0
+# Every wait for an event (a process's exit, a window shown, a frame drawn, a line or a
+# file written) ends when the event comes; this ceiling, the same for all, only turns a
+# hang into a failure. On a loaded machine events come late, not never.
+E2E_WAIT=30
+# A check that something does NOT happen (a program that must keep running after some
+# input) first waits for proof that the input arrived, then gives the program this long
+# to do the wrong thing.
+E2E_SETTLE=1
 E2E_NAMES=()     # the programs `start` began
 E2E_CLEANUPS=()  # on_exit's commands
 
@@ -57,6 +66,13 @@ deadline() {
   now_ms
   REPLY=$((REPLY + $1 * 1000))
 }
+# took START: the milliseconds since START (a now_ms value), for the record: how long an
+# event took under this machine's load is shown, never judged.
+took() {
+  local start=$1
+  now_ms
+  echo $((REPLY - start))
+}
 # passed END: whether the time END has come.
 passed() {
   local end=$1
@@ -71,61 +87,58 @@ start() {
   ( "$@" >"$E2E_TMP/$name.out" 2>>"$E2E_LOG" </dev/null &
     echo $! >"$E2E_TMP/$name.pid"
     wait $!
-    echo $? >"$E2E_TMP/$name.rc" ) &
+    # Whole or not at all: a reader that sees the file sees the code.
+    echo $? >"$E2E_TMP/$name.rc.part" && mv "$E2E_TMP/$name.rc.part" "$E2E_TMP/$name.rc" ) &
   E2E_NAMES+=("$name")
 }
 running() { [ ! -f "$E2E_TMP/$1.rc" ]; }
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, a tenth of a second
-# apart; false when SECONDS pass first.
+# wait_for COMMAND...: runs COMMAND until it succeeds, a tenth of a second apart;
+# false when E2E_WAIT seconds pass first.
 wait_for() {
   local end
-  deadline "$1"
+  # A script written for waits of their own length would wait for nothing here.
+  [[ ${1:-} =~ ^[0-9.]+$ ]] && { fail "wait_for takes no seconds, only the event: wait_for $*"; return 1; }
+  deadline "$E2E_WAIT"
   end=$REPLY
-  shift
   until "$@"; do
     passed "$end" && return 1
     sleep 0.1
   done
 }
-# wait_exit NAME SECONDS: prints the exit code, or "running" when it had not ended.
+# wait_exit NAME: prints the exit code once NAME has ended, or "running" when it had not
+# within E2E_WAIT seconds.
 wait_exit() {
-  local end
-  deadline "$2"
-  end=$REPLY
-  while running "$1"; do
-    passed "$end" && { echo running; return; }
-    sleep 0.05
-  done
+  [ $# -eq 1 ] || { fail "wait_exit takes only a name: wait_exit $*"; echo "misused"; return; }
+  wait_for ended "$1" || { echo running; return; }
   cat "$E2E_TMP/$1.rc"
 }
-# wait_line NAME PATTERN SECONDS: the first output line of NAME that matches, once it has.
+ended() { [ -f "$E2E_TMP/$1.rc" ]; }
+# wait_line NAME PATTERN: the first output line of NAME that matches, once it has; false
+# when none has within E2E_WAIT seconds.
 wait_line() {
-  local end
-  deadline "$3"
-  end=$REPLY
-  until grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null; do
-    passed "$end" && return 1
-    sleep 0.05
-  done
+  [ $# -eq 2 ] || { fail "wait_line takes a name and a pattern: wait_line $*"; return 1; }
+  wait_for grep -q -- "$2" "$E2E_TMP/$1.out" 2>/dev/null || return 1
   grep -m1 -- "$2" "$E2E_TMP/$1.out"
 }
+# settled_exit NAME: once proof is in that what NAME must not end on has reached it,
+# E2E_SETTLE seconds later: its exit code, or "running".
+settled_exit() {
+  sleep "$E2E_SETTLE"
+  if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
+}
 
-# mean_rgb IMAGE WxH+X+Y: the mean colour of the region as "R G B", each 0 to 255.
-mean_rgb() {
-  convert "$1" -crop "$2" +repage -scale '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
-}
-# min_rgb IMAGE WxH+X+Y: the least value of each channel in the region, "R G B".
-min_rgb() {
-  convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima.r+0.5)] %[fx:int(255*minima.g+0.5)] %[fx:int(255*minima.b+0.5)]' info:
-}
-# lit_percent IMAGE WxH+X+Y: the share of pixels brighter than 4 % of full scale.
-lit_percent() {
-  convert "$1" -crop "$2" +repage -colorspace gray -threshold 4% -format '%[fx:int(100*mean+0.5)]' info:
-}
+# Measures of PNG pictures (tests/support/pixels/pixels.h says how each is taken).
+# mean_rgb IMAGE [WxH+X+Y]: the mean colour of the region as "R G B", each 0 to 255.
+mean_rgb() { "$QUILLO_PIXELS" mean "$@"; }
+# min_rgb IMAGE [WxH+X+Y]: the least value of each channel in the region, "R G B".
+min_rgb() { "$QUILLO_PIXELS" min "$@"; }
+# lit_percent IMAGE [WxH+X+Y]: the share of pixels brighter than 4 % of full scale.
+lit_percent() { "$QUILLO_PIXELS" lit "$@"; }
 # changed_pixels A B: the number of pixels that differ by more than 2 %.
-changed_pixels() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-# The bounding box of what is drawn (any channel above 2 %) as "W H X Y".
-drawn_box() { convert "$1" -fuzz 2% -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'; }
+changed_pixels() { "$QUILLO_PIXELS" changed "$1" "$2"; }
+# drawn_box IMAGE: the box of what is drawn (not the top-left pixel's colour) as "W H X Y";
+# false when nothing is.
+drawn_box() { "$QUILLO_PIXELS" box "$1"; }
 # whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
 # tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
 whole_sphere() {
@@ -142,12 +155,10 @@ whole_sphere() {
 # picture_numbers A B: "MEAN OFF TOTAL" for two pictures of one size without alpha: the
 # mean channel difference in 255ths, the pixels off by more than 10 %, all pixels.
 picture_numbers() {
-  local mae off
-  # MAE prints "ABSOLUTE (NORMALISED)"; AE the count of pixels beyond the fuzz.
-  mae=$(compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
-  off=$(compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | sed -n 's/^\([0-9]*\)$/\1/p')
-  [ -n "$mae" ] && [ -n "$off" ] || return 1
-  echo "$(awk -v m="$mae" 'BEGIN {printf "%.3f", m * 255}') $off $(identify -format '%[fx:w*h]' "$1")"
+  local mean off
+  read -r mean off <<<"$("$QUILLO_PIXELS" compare "$1" "$2")"
+  [ -n "${off:-}" ] || return 1
+  echo "$mean $off $(identify -format '%[fx:w*h]' "$1")"
 }
 # same_frame A B: A and B are the same frame drawn by two GL implementations: mean
 # channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than 10 %.
@@ -168,7 +179,7 @@ same_picture() {
 refused() {
   local what=$1 pattern=$2 rc lines
   shift 2
-  timeout 10 "$@" >/dev/null 2>"$E2E_TMP/err"
+  timeout "$E2E_WAIT" "$@" >/dev/null 2>"$E2E_TMP/err"
   rc=$?
   lines=$(wc -l <"$E2E_TMP/err")
   expect_eq "$what: exit code" 1 "$rc"

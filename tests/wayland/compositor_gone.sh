@@ -6,18 +6,18 @@
 start_sway sway "$TWO_OUTPUTS"
 
 saver held --frames 5 --seed 3
-wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2 || fail "the saver never drew"
-wait_for 15 unchanged HEADLESS-1 && wait_for 15 unchanged HEADLESS-2 || fail "the saver never held its last frame"
+wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "the saver never drew"
+wait_for unchanged HEADLESS-1 && wait_for unchanged HEADLESS-2 || fail "the saver never held its last frame"
 before=$(cpu_ticks "$(pid_of held)")
-expect_eq "a second while it holds its last frame" running "$(wait_exit held 1)"
+expect_eq "a second while it holds its last frame" running "$(settled_exit held)"
 after=$(cpu_ticks "$(pid_of held)")
 check "no more than 5 clock ticks of CPU in that second ($((after - before)))" test $((after - before)) -le 5
 kill -TERM "$(pid_of held)"
-expect_eq "SIGTERM while holding: ends by the signal" 143 "$(wait_exit held 2)"
+expect_eq "SIGTERM while holding: ends by the signal" 143 "$(wait_exit held)"
 : >"$E2E_LOG"
 
 saver run
-wait_for 15 lit HEADLESS-1 || fail "the saver never drew"
+wait_for lit HEADLESS-1 || fail "the saver never drew"
 for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
 read -r rc ms <<<"$(exit_ms run 3)"
 expect_eq "compositor killed: exit code" 1 "$rc"

@@ -17,17 +17,17 @@ savers() { local sh; for sh in $(pgrep -P "$(pid_of idle)"); do pgrep -P "$sh"; 
 on_exit 'for p in $(savers); do kill -KILL "$p" 2>/dev/null; done'
 has_saver() { [ -n "$(savers)" ]; }
 
-if wait_for 15 has_saver && wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2; then
+if wait_for has_saver && wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2; then
   pass "after a second of idle the saver runs and draws on both outputs"
   saver_pid=$(savers)
   check "it runs as quillomarent --wayland" grep -q -- '--wayland' "/proc/$saver_pid/cmdline"
   # Headless sway has no keyboard until wtype makes one, and a key that comes before the
   # saver has bound the new keyboard reaches nobody: a key again until one ends it.
   key_ends() { wtype x; [ -s "$E2E_TMP/idle.rc" ]; }
-  wait_for 5 key_ends
+  wait_for key_ends
   expect_eq "a key ends it: exit code" 0 "$(head -n1 "$E2E_TMP/idle.rc" 2>/dev/null)"
 else
   fail "the idle daemon never started a saver that drew"
 fi
 kill -TERM "$(pid_of idle)"
-[ "$(wait_exit idle 5)" != running ] || fail "swayidle did not end on SIGTERM"
+[ "$(wait_exit idle)" != running ] || fail "swayidle did not end on SIGTERM"

@@ -27,7 +27,7 @@ ends() {
   expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
 # started NAME: the saver NAME draws on both outputs.
-started() { wait_for 15 lit HEADLESS-1 && wait_for 15 lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
+started() { wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
 
 saver key
 started key
@@ -38,7 +38,7 @@ saver pointer10
 started pointer10
 pointer "motion 1 1"   # the first entry
 pointer "motion 2 0"   # 2 px from it: not enough
-expect_eq "the first entry and a 2-pixel move do not end it" running "$(wait_exit pointer10 1)"
+expect_eq "the first entry and a 2-pixel move do not end it" running "$(settled_exit pointer10)"
 ends "a pointer moved 10 pixels" pointer10 pointer "motion 8 0"  # 10 px from the first entry
 
 saver button

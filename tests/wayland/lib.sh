@@ -10,7 +10,7 @@
 # At exit every program the script started and every compositor is ended by process id.
 set -u
 
-for var in QUILLO_HACK QUILLO_POINTER; do
+for var in QUILLO_HACK QUILLO_POINTER QUILLO_PIXELS; do
   [ -x "${!var:-}" ] || { echo "$var does not name a program: '${!var:-}'" >&2; exit 1; }
 done
 for tool in sway swaymsg grim wtype; do
@@ -58,13 +58,13 @@ start_sway() {
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$E2E_TMP/$name.conf"
   E2E_COMPOSITORS+=("$name")
-  wait_for 15 has_socket "$run" || { fail "sway did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
-  wait_for 15 bash -c "ls '$run'/sway-ipc.*.sock >/dev/null 2>&1" || { fail "sway's IPC socket did not appear"; exit 1; }
+  wait_for has_socket "$run" || { fail "sway did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  wait_for bash -c "ls '$run'/sway-ipc.*.sock >/dev/null 2>&1" || { fail "sway's IPC socket did not appear"; exit 1; }
   export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY
   WAYLAND_DISPLAY=$(socket_of "$run")
   SWAYSOCK=$(ls "$run"/sway-ipc.*.sock)
   export SWAYSOCK
-  wait_for 15 swaymsg -t get_outputs >/dev/null 2>&1 || { fail "sway does not answer on its IPC socket"; exit 1; }
+  wait_for swaymsg -t get_outputs >/dev/null 2>&1 || { fail "sway does not answer on its IPC socket"; exit 1; }
 }
 
 # start_weston NAME W H: weston's headless back end, pixman, one W x H output.
@@ -75,7 +75,7 @@ start_weston() {
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_TMP" XDG_RUNTIME_DIR="$run" \
     weston --backend=headless-backend.so --use-pixman --width="$2" --height="$3" --socket=wayland-1 --idle-time=0 --debug
   E2E_COMPOSITORS+=("$name")
-  wait_for 15 has_socket "$run" || { fail "weston did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  wait_for has_socket "$run" || { fail "weston did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
   export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1
   unset SWAYSOCK
 }
@@ -93,7 +93,7 @@ stop_compositor() {
   local pid
   pid=$(cat "$E2E_TMP/$1.pid" 2>/dev/null) || return 0
   kill -TERM "$pid" 2>/dev/null
-  [ "$(wait_exit "$1" 10)" != running ] || fail "the compositor $1 did not end on SIGTERM"
+  [ "$(wait_exit "$1")" != running ] || fail "the compositor $1 did not end on SIGTERM"
 }
 
 # saver NAME ARGS...: quillomarent --wayland ARGS in the background, as `start` runs it.
@@ -146,13 +146,13 @@ pointer_open() {
   POINTER_PID=$!
   on_exit "kill $POINTER_PID 2>/dev/null"
   exec {POINTER_TO}<>"$E2E_TMP/pointer.in" {POINTER_FROM}<>"$E2E_TMP/pointer.out"
-  read -t 10 -r line <&"$POINTER_FROM"
+  read -t "$E2E_WAIT" -r line <&"$POINTER_FROM"
   [ "$line" == ready ] || fail "the pointer device did not start: '$line'"
 }
 pointer() {
   local reply=""
   echo "$1" >&"$POINTER_TO"
-  read -t 10 -r reply <&"$POINTER_FROM"
+  read -t "$E2E_WAIT" -r reply <&"$POINTER_FROM"
   [ "$reply" == ok ] || fail "pointer '$1': '$reply'"
 }
 pointer_close() {
@@ -176,7 +176,7 @@ wayland_finish() {
   for name in "${E2E_COMPOSITORS[@]}"; do
     running "$name" || continue
     kill -TERM "$(cat "$E2E_TMP/$name.pid")" 2>/dev/null
-    [ "$(wait_exit "$name" 5)" != running ] && continue
+    [ "$(wait_exit "$name")" != running ] && continue
     # The compositor itself, then the runuser above it, which would not pass a KILL on.
     for pid in $(compositor_pids "$name"); do kill -KILL "$pid" 2>/dev/null; done
   done

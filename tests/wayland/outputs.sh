@@ -12,23 +12,23 @@ outputs() { swaymsg -t get_outputs -r | grep -o '"name": "[^"]*"' | cut -d'"' -f
 whole() { grab "$1" "$E2E_TMP/$1.png" && whole_sphere "$E2E_TMP/$1.png" "$2" "$3" >"$E2E_TMP/why"; }
 
 saver run
-wait_for 15 whole HEADLESS-1 480 270 || fail "HEADLESS-1 never showed a whole sphere: $(cat "$E2E_TMP/why")"
+wait_for whole HEADLESS-1 480 270 || fail "HEADLESS-1 never showed a whole sphere: $(cat "$E2E_TMP/why")"
 expect_eq "outputs at the start" "HEADLESS-1 HEADLESS-2 " "$(outputs)"
 
 swaymsg create_output >/dev/null
-wait_for 10 bash -c "swaymsg -t get_outputs -r | grep -q HEADLESS-3" || fail "create_output made no HEADLESS-3"
-if wait_for 15 whole HEADLESS-3 400 300; then
+wait_for bash -c "swaymsg -t get_outputs -r | grep -q HEADLESS-3" || fail "create_output made no HEADLESS-3"
+if wait_for whole HEADLESS-3 400 300; then
   pass "the added output shows a whole sphere"
 else
   fail "the added output never showed a whole sphere: $(cat "$E2E_TMP/why")"
 fi
-check "the added output animates" wait_for 10 animating HEADLESS-3
+check "the added output animates" wait_for animating HEADLESS-3
 
 swaymsg output HEADLESS-2 disable >/dev/null
 check "after HEADLESS-2 is disabled the saver runs" running run
-check "and still animates on HEADLESS-1" wait_for 10 animating HEADLESS-1
-check "and on HEADLESS-3" wait_for 10 animating HEADLESS-3
-expect_eq "the saver is still running" running "$(wait_exit run 1)"
+check "and still animates on HEADLESS-1" wait_for animating HEADLESS-1
+check "and on HEADLESS-3" wait_for animating HEADLESS-3
+expect_eq "the saver is still running" running "$(settled_exit run)"
 kill -TERM "$(pid_of run)"
-expect_eq "SIGTERM with three outputs: ends by the signal" 143 "$(wait_exit run 2)"
+expect_eq "SIGTERM with three outputs: ends by the signal" 143 "$(wait_exit run)"
 

@@ -28,7 +28,7 @@ sleep 4
 grab HEADLESS-1 "$E2E_TMP/1.png" && grab HEADLESS-2 "$E2E_TMP/2.png" &&
   convert "$E2E_TMP/1.png" "$E2E_TMP/2.png" +append "$picture"
 kill -TERM "$(pid_of run)"
-rc=$(wait_exit run 2)
+rc=$(wait_exit run)
 echo "the saver ran for 4 s on a private headless sway (HEADLESS-1 at scale 1, HEADLESS-2 at scale 2) and ended with exit code $rc on SIGTERM"
 [ "$rc" == 0 ] || { fail "the saver's exit code"; exit 1; }
 [ -s "$picture" ] || { fail "no picture"; exit 1; }

@@ -47,7 +47,7 @@ for row in "${cases[@]}"; do
     "$QUILLO_RENDER" --width "$w" --height "$h" --frames "$frames" --seed "$seed" ${settings//--fps/} --out "$expected"
     convert "$expected" -alpha off "$expected"
     [ "$fps" == 1 ] && convert "$expected" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$expected"
-    wait_for 20 shows "$name" "$expected" "$shot" "$fps"
+    wait_for shows "$name" "$expected" "$shot" "$fps"
     expect_eq "$what, $name: the picture's size" "${w}x$h" "$(identify -format '%wx%h' "$shot")"
     same_picture "$what, $name" "$shot" "$expected"
     if [ "$fps" == 1 ]; then
@@ -55,5 +55,5 @@ for row in "${cases[@]}"; do
     fi
   done
   kill -TERM "$(pid_of "run$n")"
-  expect_eq "$what: SIGTERM while holding the last frame ends by the signal" 143 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame ends by the signal" 143 "$(wait_exit "run$n")"
 done

@@ -18,7 +18,7 @@ shot_weston() {
   [ -n "$file" ] && convert "$file" -alpha off "$E2E_TMP/shots/last.png"
 }
 whole() { shot_weston && whole_sphere "$E2E_TMP/shots/last.png" 640 360 >"$E2E_TMP/why"; }
-if wait_for 20 whole; then
+if wait_for whole; then
   pass "the fallback covers the output with a whole sphere"
 else
   fail "no whole sphere on weston's output: $(cat "$E2E_TMP/why" 2>/dev/null)"

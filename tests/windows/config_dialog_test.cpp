@@ -18,13 +18,15 @@
 #include <vector>
 
 #include "host/win32/config_dialog.h"
+#include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "support/registry_fixture.h"
 
 namespace {
 
-constexpr int CancelButton = 1012;
-constexpr int Sliders[4] = {1025, 1027, 1028, 1030};  // MainColour, Coverage, ChangeRate, SpawnPoints
+constexpr int CancelButton = QUILLO_CANCEL_BUTTON;
+constexpr int Sliders[4] = {QUILLO_MAIN_COLOUR_SLIDER, QUILLO_COVERAGE_SLIDER, QUILLO_CHANGE_RATE_SLIDER,
+                            QUILLO_SPAWN_POINTS_SLIDER};
 const char* const StoreNames[4] = {"MainColour", "Coverage", "ChangeRate", "SpawnPoints"};
 constexpr char Caption[] = "Quillomarent Screen Saver";
 constexpr DWORD StepTimeoutMs = 5000;
@@ -196,8 +198,7 @@ INT_PTR RunDialog(DLGPROC procedure, const std::function<void(Driver&)>& script,
     if (driver.WaitForDialog()) script(driver);
     driver.EnsureClosed();
   });
-  PrepareConfigDialog(GetModuleHandleA(nullptr));
-  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2003), nullptr, procedure, 0);
+  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), nullptr, procedure, 0);
   thread.join();
   UnhookWindowsHookEx(recording.sentHook);
   UnhookWindowsHookEx(recording.postedHook);
@@ -300,7 +301,6 @@ TEST_F(ConfigDialog, TrackbarClassExistsBeforeAnyDialog) {
   WNDCLASSEXA info{};
   info.cbSize = sizeof info;
   EXPECT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "msctls_trackbar32", &info));
-  EXPECT_TRUE(PrepareConfigDialog(GetModuleHandleA(nullptr)));
 }
 
 // ---- Every store case: positions on opening, values after OK ----

@@ -1,16 +1,13 @@
 // The scene window procedure on its own: the settings reload on every message, the
-// reseed on erase requests and paint requests that find no scene; and where OpenGL and
-// GLU come from. The GL set-up, its failures and the frame loop run in
+// reseed on erase requests and paint requests that find no scene. The GL set-up, its failures and the frame loop run in
 // scene_window_life_test.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cmath>
 #include <ctime>
-#include <string>
 
 #include "host/win32/scene_window.h"
-#include "host/win32/system_gl.h"
 #include "scene/random.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
@@ -70,20 +67,6 @@ TEST_F(SceneWindow, PaintWithoutASceneDrawsNothing) {
   EXPECT_EQ(SceneWindowProc(window_, WM_PAINT, 0, 0), 0);
   EXPECT_EQ(FrameCounter, 40) << "no frame was drawn";
   EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE)) << "validated, so no flood of paint requests";
-}
-
-// The libraries come from the system folder, whatever the program's folder holds.
-TEST(GlLoader, LoadsOpenGlAndGluFromTheSystemFolder) {
-  ASSERT_TRUE(LoadGlFunctions());
-  EXPECT_NE(gluSphere, nullptr);
-  char system[MAX_PATH] = "";
-  ASSERT_NE(GetSystemDirectoryA(system, MAX_PATH), 0u);
-  for (const char* file : {"opengl32.dll", "glu32.dll"}) {
-    char loaded[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(GetModuleHandleA(file), loaded, MAX_PATH), 0u) << file << " is not loaded";
-    EXPECT_EQ(lstrcmpiA(loaded, (std::string(system) + "\\" + file).c_str()), 0) << loaded;
-  }
-  EXPECT_TRUE(LoadGlFunctions()) << "a second call answers from the loaded table";
 }
 
 }  // namespace

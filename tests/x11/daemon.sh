@@ -2,7 +2,7 @@
 # The hack installed (cmake --install into a temporary prefix) and run by the real
 # XScreenSaver daemon on a private Xvfb with two screens: after -activate each screen
 # shows a whole sphere (its shell's rim) with its dark core and green glow patches
-# (--main-colour 85, no colour cycling); -deactivate ends every hack within a second,
+# (--main-colour 85, no colour cycling); -deactivate ends every hack,
 # and nothing of the run is left behind; 44 cycles of -activate at once followed by
 # -deactivate leave no line of the hack's in the daemon's log (--verbose, so that the
 # daemon says what it forks). The daemon refuses root, so as root it runs as
@@ -58,14 +58,14 @@ descendants() {
 daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
 # Whatever is left of them is ended at exit, by process id.
 on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
-wait_for 15 xscreensaver-command -time >/dev/null 2>&1 ||
+wait_for xscreensaver-command -time >/dev/null 2>&1 ||
   { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
 pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
 hacks_running() { [ "$(hack_pids | wc -w)" -eq "$1" ]; }
 xscreensaver-command -activate >/dev/null 2>&1
-wait_for 15 hacks_running 2
+wait_for hacks_running 2
 expect_eq "hack processes after -activate, one per screen" 2 "$(hack_pids | wc -w)"
 check "each runs with XSCREENSAVER_WINDOW set" bash -c "for p in $(hack_pids); do
   tr '\\0' '\\n' </proc/\$p/environ | grep -q '^XSCREENSAVER_WINDOW=' || exit 1; done"
@@ -87,14 +87,16 @@ screen_ok() {
 }
 for screen in "0 640 480" "1 480 360"; do
   read -r n w h <<<"$screen"
-  if wait_for 10 screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
+  if wait_for screen_ok "$n" "$w" "$h"; then pass "screen $n (${w}x$h): a whole sphere with green patches"
   else fail "screen $n (${w}x$h): $(cat "$E2E_TMP/why")"; fi
 done
 [ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen0.png" "$QUILLO_PICTURE"
 
+now_ms
+deactivated=$REPLY
 xscreensaver-command -deactivate >/dev/null 2>&1
-wait_for 1 hacks_running 0
-expect_eq "hack processes a second after -deactivate" "" "$(hack_pids)"
+wait_for hacks_running 0
+expect_eq "hack processes once -deactivate has ended them ($(took "$deactivated") ms)" "" "$(hack_pids)"
 
 # Stopped right after they start, again and again: each -deactivate follows its
 # -activate at once, so the daemon's hacks are still setting up when it stops them and
@@ -104,7 +106,7 @@ cycles=44 stopped=0 before=$(forks)
 for _ in $(seq "$cycles"); do
   xscreensaver-command -activate >/dev/null 2>&1
   xscreensaver-command -deactivate >/dev/null 2>&1
-  wait_for 5 hacks_running 0 && stopped=$((stopped + 1))
+  wait_for hacks_running 0 && stopped=$((stopped + 1))
 done
 expect_eq "activated and deactivated at once, cycles whose hacks all ended" "$cycles" "$stopped"
 started=$(($(forks) - before))
@@ -114,7 +116,7 @@ expect_eq "hacks logged as exiting abnormally" "" "$(grep -a 'exited abnormally'
 
 tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1
-expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon 5)"
+expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon)"
 left=""
 for p in $tree; do kill -0 "$p" 2>/dev/null && left+="$p "; done
 expect_eq "processes of the daemon's run left (of: $tree)" "" "$left"

@@ -15,7 +15,7 @@ done
 refused "a value of 41 characters, cut to 40" "bad value '1234567890123456789012345678901234567890\.\.\.' for '--coverage'" \
   "$QUILLO_HACK" --root --coverage 12345678901234567890123456789012345678901
 for flag in --help -help --version; do
-  timeout 10 "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+  timeout "$E2E_WAIT" "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
   expect_eq "$flag: exit code, then stderr" "0|" "$?|$(cat "$E2E_TMP/err")"
   cp "$E2E_TMP/out" "$E2E_TMP/out$flag"
 done
@@ -40,10 +40,10 @@ refused "--display with no server there, DISPLAY a good one" "^quillomarent: can
 DISPLAY=":$absent" hack elsewhere --root -display "$main_display" --frames 3
 drawn_on_screen() { shot "$E2E_TMP/screen.png" && [ "$(lit_percent "$E2E_TMP/screen.png" 320x240+0+0)" -gt 0 ]; }
 drew=blank
-wait_for 10 drawn_on_screen && drew=drawn
+wait_for drawn_on_screen && drew=drawn
 kill -TERM "$(cat "$E2E_TMP/elsewhere.pid")"
 expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it by SIGTERM" "drawn 143" \
-  "$drew $(wait_exit elsewhere 5)"
+  "$drew $(wait_exit elsewhere)"
 
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0
 refused "an unknown XSCREENSAVER_WINDOW" "^quillomarent: window 0x7fffff0 does not exist$" \

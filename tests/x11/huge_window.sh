@@ -30,7 +30,7 @@ black_column() { [ "$(tell_window "column $((w / 2))")" == "column none" ]; }
 open_window "$w" "$h"
 # A frame every 2 s: each of the huge window's frames is a quarter of a billion pixels.
 hack_ended huge --window-id "$WIN_ID" --delay 2000000
-if wait_for 30 sphere_centred; then
+if wait_for sphere_centred; then
   pass "a ${w}x$h window: the largest viewport, centred, nothing lit outside it ($(cut -d';' -f1 "$E2E_TMP/why"))"
 else
   fail "a ${w}x$h window: $(cat "$E2E_TMP/why")"
@@ -39,16 +39,16 @@ fi
 # Grown to 32767 x 32767 the screen shows a corner of the window, black; moved so that
 # the window's middle is the screen's, the sphere drawn there shows again.
 expect_eq "the window grows to the largest size X allows" "resized 32767 32767" "$(tell_window 'resize 32767 32767')"
-check "a corner of the 32767x32767 window is black" wait_for 30 black_column
+check "a corner of the 32767x32767 window is black" wait_for black_column
 x=$(( -(32767 - w) / 2 )) y=$(( -(32767 - h) / 2 ))
 expect_eq "the window's middle moves onto the screen's" "moved $x $y" "$(tell_window "move $x $y")"
-if wait_for 60 sphere_centred; then
+if wait_for sphere_centred; then
   pass "a 32767x32767 window: the largest viewport, centred ($(cut -d';' -f1 "$E2E_TMP/why"))"
 else
   fail "a 32767x32767 window: $(cat "$E2E_TMP/why")"
 fi
 check "the hack still runs" running huge
 kill -TERM "$(cat "$E2E_TMP/huge.hack")"
-expect_eq "SIGTERM ends it" "signal 15" "$(ended huge 10)"
+expect_eq "SIGTERM ends it" "signal 15" "$(hack_end huge)"
 expect_eq "nothing on stderr" "" "$(cat "$E2E_TMP/huge.err")"
 close_window

@@ -1,5 +1,6 @@
 # Sourced by the hack's end-to-end scripts. From CTest: QUILLO_HACK (the built hack),
-# QUILLO_WINDOW (quillo-x11-window) and QUILLO_RENDER (quillomarent-render).
+# QUILLO_WINDOW (quillo-x11-window), QUILLO_PIXELS (quillo-pixels) and QUILLO_RENDER
+# (quillomarent-render).
 #
 # `start_x NAME [Xvfb arguments]` starts a private Xvfb (never a fixed display number)
 # and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
@@ -8,7 +9,7 @@
 # a script that left one running fails.
 set -u
 
-for var in QUILLO_HACK QUILLO_WINDOW; do
+for var in QUILLO_HACK QUILLO_WINDOW QUILLO_PIXELS; do
   [ -x "${!var:-}" ] || { echo "$var does not name a program: '${!var:-}'" >&2; exit 1; }
 done
 
@@ -27,8 +28,7 @@ start_x() {
   Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
   pid=$!
   E2E_XVFB_PIDS+=("$pid")
-  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
-  [ -s "$fd_file" ] || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
+  wait_for test -s "$fd_file" || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
 }
 
@@ -49,13 +49,13 @@ open_window() {
   # Read-write opens never block, so a window program that fails to start cannot hang
   # the script; the read's timeout covers it.
   exec {WIN_TO}<>"$to" {WIN_FROM}<>"$from"
-  read -t 10 -r line <&"$WIN_FROM"
+  read -t "$E2E_WAIT" -r line <&"$WIN_FROM"
   WIN_ID=${line#window=}
 }
 tell_window() {
   local reply=""
   echo "$1" >&"$WIN_TO"
-  read -t 10 -r reply <&"$WIN_FROM"
+  read -t "$E2E_WAIT" -r reply <&"$WIN_FROM"
   echo "$reply"
 }
 # Ended by a signal, not by the end of its input: every program started after
@@ -71,8 +71,8 @@ close_window() {
 hack() { start "$1" "$QUILLO_HACK" "${@:2}"; }
 # hack_ended NAME ARGS...: the hack in the background, its pid in $E2E_TMP/NAME.hack,
 # its stderr in NAME.err and, once it has ended, how in NAME.out: "signal N" or
-# "exit N" (a shell's status cannot tell a death by SIGTERM from exit code 143). `ended
-# NAME SECONDS` prints that line, or "running". Returns once the hack runs.
+# "exit N" (a shell's status cannot tell a death by SIGTERM from exit code 143). `hack_end
+# NAME` prints that line once it has ended, or "running". Returns once the hack runs.
 hack_ended() {
   start "$1" perl -e '
     my ($pidfile, $errfile, @command) = @ARGV;
@@ -87,35 +87,33 @@ hack_ended() {
     "$E2E_TMP/$1.hack" "$E2E_TMP/$1.err" "$QUILLO_HACK" "${@:2}"
   on_exit "running $1 && kill -KILL \$(cat '$E2E_TMP/$1.hack') 2>/dev/null"
   # Until the child is the hack itself, not the wrapper that forked it.
-  wait_for 5 exec_done "$1"
+  wait_for exec_done "$1"
 }
 exec_done() {
   [ -s "$E2E_TMP/$1.hack" ] && [ "$(readlink "/proc/$(cat "$E2E_TMP/$1.hack")/exe")" == "$(readlink -f "$QUILLO_HACK")" ]
 }
-ended() {
-  [ "$(wait_exit "$1" "$2")" == running ] && { echo running; return; }
+hack_end() {
+  [ "$(wait_exit "$1")" == running ] && { echo running; return; }
   cat "$E2E_TMP/$1.out"
 }
 
 # Screenshots: shot FILE [SCREEN] of a whole screen, shot_window FILE WINDOW of one window.
 shot() { xwd -root -silent -display "${DISPLAY%.*}.${2:-0}" | convert xwd:- "$1"; }
 shot_window() { xwd -id "$2" -silent | convert xwd:- "$1"; }
-# wait_still FILE WINDOW SECONDS: waits until two screenshots of WINDOW a moment apart
-# are equal (a --frames run holding its last frame) and not black; the last in FILE.
+# wait_still FILE WINDOW: waits until two screenshots of WINDOW in a row are equal (a
+# --frames run holding its last frame) and not black; the last in FILE. A run still
+# drawing at its full rate never gives two equal ones.
 wait_still() {
-  local end next="${1%.png}.next.png"
-  deadline "$3"
-  end=$REPLY
-  shot_window "$1" "$2"
-  while :; do
-    sleep 0.2
-    shot_window "$next" "$2"
-    if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1" "$(identify -format '%wx%h+0+0' "$1")")" -gt 0 ]; then
-      return 0
-    fi
-    mv "$next" "$1"
-    passed "$end" && return 1
-  done
+  shot_window "$1" "$2" && wait_for held_still "$1" "$2"
+}
+held_still() {
+  local next="${1%.png}.next.png"
+  shot_window "$next" "$2" || return 1
+  if [ "$(changed_pixels "$1" "$next")" == 0 ] && [ "$(lit_percent "$1")" -gt 0 ]; then
+    return 0
+  fi
+  mv "$next" "$1"
+  return 1
 }
 
 x11_finish() {

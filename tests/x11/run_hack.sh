@@ -24,7 +24,7 @@ picture="$bin/../run/hack.png"
 mkdir -p "$(dirname "$picture")"
 "$hack" --root --fps &
 pid=$!
-sleep 4
+sleep 4  # shown for a while, as a user would see it
 xwd -root -silent | convert xwd:- "$picture"
 kill -TERM "$pid"
 wait "$pid"

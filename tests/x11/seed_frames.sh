@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --seed S --frames N: the frame the hack leaves in a window equals what
 # quillomarent-render draws offscreen for the same seed, settings, frame count and size
-# (same_picture's tolerance). Settings outside the dialog's ranges are bounded alike in both. With --fps the
+# (mean channel difference below 2 of 255, fewer than 0.5 % of pixels off by more than
+# 10 %). Settings outside the dialog's ranges are bounded alike in both. With --fps the
 # frame rate shows in the bottom-left corner and the rest of the frame is the same, so
 # the overlay leaves the scene's GL state as it found it. Without --seed, under a clock
 # held at one second, one window gets the same frame twice and another window another.
@@ -17,6 +18,27 @@ cases=(
   "320 240 30 99 --fps --main-colour 40"
 )
 n=0
+# held_like_render N W H FPS: the window of run N holds a drawn frame, and it matches the
+# render of the same frame: mean channel difference below 2, fewer than 0.5 % of the
+# pixels off by more than 10 %. With FPS 1 the frame rate shows in its corner, which is
+# left out of the comparison. The measures in MEASURES.
+held_like_render() {
+  local n=$1 w=$2 h=$3 fps=$4 shot="$E2E_TMP/hack$n.png" skip="" mean far
+  MEASURES=""
+  [ -f "$shot" ] || shot_window "$shot" "$WIN_ID" || return 1
+  held_still "$shot" "$WIN_ID" || return 1
+  if [ "$fps" == 1 ]; then
+    # The text's box: at most "FPS: 9999.9" in 6-pixel cells on a 4-pixel margin.
+    skip="80x16+0+$((h - 16))"
+    [ "$(lit_percent "$shot" "$skip")" -gt 0 ] || { MEASURES="no frame rate in the corner"; return 1; }
+  fi
+  read -r mean far <<<"$("$QUILLO_PIXELS" compare "$shot" "$E2E_TMP/render$n.png" $skip)"
+  [ -n "${far:-}" ] || { MEASURES="compare measured nothing"; return 1; }
+  MEASURES="mean channel difference $mean, $far of $((w * h)) pixels off by more than 10 %"
+  [ "$fps" == 1 ] && MEASURES+=", the frame rate in the corner"
+  awk -v m="$mean" -v o="$far" -v t="$((w * h))" 'BEGIN {exit !(m < 2 && o < 0.005 * t)}'
+}
+
 for row in "${cases[@]}"; do
   read -r w h frames seed settings <<<"$row"
   n=$((n + 1))
@@ -29,22 +51,16 @@ for row in "${cases[@]}"; do
   # shellcheck disable=SC2086
   "$QUILLO_RENDER" --width "$w" --height "$h" --frames "$frames" --seed "$seed" ${settings//--fps/} \
     --out "$E2E_TMP/render$n.png"
-  if wait_still "$E2E_TMP/hack$n.png" "$WIN_ID" 10; then
-    a="$E2E_TMP/a.png" b="$E2E_TMP/b.png"
-    convert "$E2E_TMP/hack$n.png" -alpha off "$a"
-    convert "$E2E_TMP/render$n.png" -alpha off "$b"
-    if [ "$fps" == 1 ]; then
-      # The text's box: at most "FPS: 9999.9" in 6-pixel cells on a 4-pixel margin.
-      corner="80x16+0+$((h - 16))"
-      check "$what: the frame rate shows in the corner" test "$(lit_percent "$a" "$corner")" -gt 0
-      for image in "$a" "$b"; do convert "$image" -fill black -draw "rectangle 0,$((h - 16)) 79,$((h - 1))" "$image"; done
-    fi
-    same_picture "$what" "$a" "$b"
+  # The held frame is the one to measure: a run still drawing (a loaded machine slows
+  # it) may show two equal pictures in a row before it reaches its last frame, so the
+  # wait goes on until a still picture also matches the render.
+  if wait_for held_like_render "$n" "$w" "$h" "$fps"; then
+    pass "$what: the held frame matches the render ($MEASURES)"
   else
-    fail "$what: the window never held a drawn frame"
+    fail "$what: the window never held a frame like the render (last: ${MEASURES:-no drawn still frame})"
   fi
   kill -TERM "$(cat "$E2E_TMP/run$n.pid")"
-  expect_eq "$what: SIGTERM while holding the last frame ends it by SIGTERM" 143 "$(wait_exit "run$n" 2)"
+  expect_eq "$what: SIGTERM while holding the last frame ends it by SIGTERM" 143 "$(wait_exit "run$n")"
   close_window
 done
 
@@ -53,9 +69,9 @@ done
 # run on another window draws another.
 clock_run() {
   hack "$1" --window-id "$2" --delay 0 --frames 20
-  wait_still "$E2E_TMP/$1.png" "$2" 10 || fail "$1: the window never held a drawn frame"
+  wait_still "$E2E_TMP/$1.png" "$2" || fail "$1: the window never held a drawn frame"
   kill -TERM "$(cat "$E2E_TMP/$1.pid")"
-  wait_exit "$1" 2 >/dev/null
+  wait_exit "$1" >/dev/null
 }
 QUILLO_HACK_PLAIN=$QUILLO_HACK
 QUILLO_HACK=$E2E_TMP/held-hack

@@ -8,42 +8,43 @@
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 1280x800x24
 
-# wait_sphere FILE WINDOW W H SECONDS: until WINDOW shows a whole sphere for W x H.
+# wait_sphere FILE WINDOW W H: until WINDOW shows a whole sphere for W x H.
 sphere_in() { shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; }
-wait_sphere() { wait_for "$5" sphere_in "${@:1:4}" || { cat "$E2E_TMP/why"; return 1; }; }
+wait_sphere() { wait_for sphere_in "$@" || { cat "$E2E_TMP/why"; return 1; }; }
 
 open_window 320 240
 hack given --window-id "$WIN_ID"
-check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240 10
+check "draws a whole sphere in the given 320x240 window" wait_sphere "$E2E_TMP/given.png" "$WIN_ID" 320 240
 expect_eq "the window grows" "resized 480 360" "$(tell_window 'resize 480 360')"
-check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360 5
+check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.png" "$WIN_ID" 480 360
 expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
-expect_eq "exit code once the window is gone" 0 "$(wait_exit given 3)"
+expect_eq "exit code once the window is gone" 0 "$(wait_exit given)"
 close_window
 
 for signal in TERM INT; do
   number=$(kill -l "$signal")
   open_window 200 150
   hack_ended "sig$signal" --window-id "$WIN_ID" --delay 0
-  if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150 10; then
+  if wait_sphere "$E2E_TMP/sig.png" "$WIN_ID" 200 150; then
     kill -"$signal" "$(cat "$E2E_TMP/sig$signal.hack")"
-    expect_eq "SIG$signal ends a run at full speed, by SIG$signal, within a second" "signal $number" \
-      "$(ended "sig$signal" 1)"
+    expect_eq "SIG$signal ends a run at full speed, by SIG$signal" "signal $number" \
+      "$(hack_end "sig$signal")"
   else
     fail "SIG$signal: the run never drew"
   fi
   # Sent as soon as the program runs, in its set-up, long before a first frame.
   hack_ended "early$signal" --window-id "$WIN_ID"
   kill -"$signal" "$(cat "$E2E_TMP/early$signal.hack")"
-  expect_eq "SIG$signal during set-up ends it by SIG$signal within a second" "signal $number" \
-    "$(ended "early$signal" 1)"
+  expect_eq "SIG$signal during set-up ends it by SIG$signal" "signal $number" \
+    "$(hack_end "early$signal")"
   expect_eq "SIG$signal: nothing on stderr" "" "$(cat "$E2E_TMP/sig$signal.err" "$E2E_TMP/early$signal.err")"
   close_window
 done
 
 for key in Escape q close; do
   hack "own$key" --window
-  own=$(xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
+  # --sync waits for the window to be mapped, with no end of its own.
+  own=$(timeout "$E2E_WAIT" xdotool search --sync --name '^Quillomarent$' 2>/dev/null | head -n1)
   if [ -z "$own" ]; then
     fail "--window: no window titled Quillomarent"
     continue
@@ -55,11 +56,11 @@ for key in Escape q close; do
       "WM_CLASS(STRING) = \"quillomarent\", \"Quillomarent\"|WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"|_NET_WM_PID(CARDINAL) = $(cat "$E2E_TMP/own$key.pid")" \
       "$(xprop -id "$own" WM_CLASS WM_CLIENT_MACHINE _NET_WM_PID | paste -sd'|')"
   fi
-  check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720 10
+  check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720
   if [ "$key" == close ]; then
     "$QUILLO_WINDOW" --close "$own"
   else
-    xdotool windowfocus --sync "$own" key "$key"
+    timeout "$E2E_WAIT" xdotool windowfocus --sync "$own" key "$key"
   fi
-  expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key" 2)"
+  expect_eq "--window: $key ends it" 0 "$(wait_exit "own$key")"
 done

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # quillomarent.xml, the hack's dialog in xscreensaver-settings: well-formed, every flag
-# it names is one the hack accepts, the sliders have the Windows dialog's labels,
-# ranges and defaults, which are the ones the hack's --help gives (its flag table), and
-# each slider's low, high and default value runs and ends by SIGTERM when sent one
-# (status 143).
+# it names is one the hack accepts, each slider's range and default are the ones the
+# hack's --help gives (its flag table), and each slider's low, high and default value
+# runs and ends by SIGTERM when sent one (status 143). The sliders against the Windows
+# dialog's labels, ranges and defaults: natively, in dialog_file_test.cpp.
 . "$(dirname "$0")/lib.sh"
 xml="$QUILLO_SOURCE/host/x11/quillomarent.xml"
 check "quillomarent.xml is well-formed" xmllint --noout "$xml"
@@ -17,21 +17,14 @@ expect_eq "the command the daemon runs" "--root" "$(xpath 'string(//command/@arg
 expect_eq "the frame-rate box" "Show frame rate=--fps" \
   "$(xpath 'string(//boolean[@id="showfps"]/@_label)')=$(xpath 'string(//boolean[@id="showfps"]/@arg-set)')"
 
-# id, flag, low, high, default, label, low label, high label: the Windows dialog's sliders
-# (the Coverage and SpawnPoints sliders step by 4 and 3 there) and every GL hack's delay.
-sliders=(
-  "maincolour|--main-colour|0|255|215|MainColour Selection|Red|Magenta"
-  "changerate|--change-rate|0|10|5|Rate of Color Change|Slow|Fast"
-  "coverage|--coverage|4|44|24|Surface Coverage|Low|High"
-  "spawnpoints|--spawn-points|3|33|15|Lightning|Not much Lightning|Lots of Lightning"
-  "delay|--delay|0|100000|16000|Frame rate|Low|High"
-)
-expect_eq "the number of sliders" "${#sliders[@]}" "$(xpath 'count(//number[@type="slider"])')"
+sliders=$(xpath '//number[@type="slider"]/@id' | grep -o '"[^"]*"' | tr -d '"')
+check "the file has sliders" test -n "$sliders"
 # --help's "(LOW to HIGH; default DEFAULT)" of each flag: the table the hack parses with.
 help=$("$QUILLO_HACK" --help)
-for row in "${sliders[@]}"; do
-  IFS='|' read -r id flag low high default _ <<<"$row"
+for id in $sliders; do
   node="//number[@id=\"$id\"]"
+  flag=$(xpath "string($node/@arg)")
+  flag=${flag% %}
   in_xml="$(xpath "string($node/@low)") to $(xpath "string($node/@high)"); default $(xpath "string($node/@default)")"
   in_help=$(sed -n "s/^  $flag [A-Z]* .*(\(.*\))\$/\1/p" <<<"$help")
   # The daemon's frame-rate slider spans 0.1 s; the hack takes pauses up to 10 s.
@@ -43,22 +36,19 @@ start_x -screen 0 320x240x24
 # drawn_in FILE WINDOW: anything is drawn in the 160 x 120 WINDOW now.
 drawn_in() { shot_window "$1" "$2" && [ "$(lit_percent "$1" 160x120+0+0)" -gt 0 ]; }
 runs=0
-for row in "${sliders[@]}"; do
-  IFS='|' read -r id flag low high default label lowl highl <<<"$row"
+for id in $sliders; do
   node="//number[@id=\"$id\"]"
-  got="$(xpath "string($node/@arg)")|$(xpath "string($node/@low)")|$(xpath "string($node/@high)")"
-  got+="|$(xpath "string($node/@default)")|$(xpath "string($node/@_label)")|$(xpath "string($node/@_low-label)")"
-  got+="|$(xpath "string($node/@_high-label)")"
-  expect_eq "slider $id" "$flag %|$low|$high|$default|$label|$lowl|$highl" "$got"
-  for value in "$low" "$high" "$default"; do
+  flag=$(xpath "string($node/@arg)")
+  flag=${flag% %}
+  for value in $(xpath "string($node/@low)") $(xpath "string($node/@high)") $(xpath "string($node/@default)"); do
     runs=$((runs + 1))
     # A fresh window each time, handed over as the daemon hands over its own.
     open_window 160 120
     XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
     drew=blank
-    wait_for 10 drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
+    wait_for drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
     kill -TERM "$(cat "$E2E_TMP/run$runs.pid")"
-    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 143" "$drew $(wait_exit "run$runs" 2)"
+    expect_eq "$flag $value: drew, then SIGTERM ends it" "drawn 143" "$drew $(wait_exit "run$runs")"
     close_window
   done
 done

@@ -39,7 +39,7 @@ if start_full_screen saver /s "$scr"; then
   check "/s: the scene is drawn" wait_drawn "$E2E_TMP/saver.png"
   key_ends_saver saver "/s: a key press" a
 else
-  expect_eq "/s: the run ended with" 0 "$(wait_exit saver 3)"
+  expect_eq "/s: the run ended with" 0 "$(wait_exit saver)"
 fi
 no_decoy_ran "/s"
 
@@ -47,27 +47,19 @@ no_decoy_ran "/s"
 start_host host 60 60 200 150
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
 start preview wine "$scr" /p "$host"
-# The host's saver child, once it appears (10 s at most).
-preview_child() {
-  local end line
-  deadline 10
-  end=$REPLY
-  until line=$(child_of "$host" 'class=WindowsScreenSaverClass') && [ -n "$line" ]; do
-    passed "$end" && return 1
-    sleep 0.1
-  done
-  echo "$line"
-}
-preview=$(preview_child)
+# The host's saver child, once it appears.
+has_preview_child() { [ -n "$(child_of "$host" 'class=WindowsScreenSaverClass')" ]; }
+preview=""
+wait_for has_preview_child && preview=$(child_of "$host" 'class=WindowsScreenSaverClass')
 if [ -n "$preview" ]; then
   expect_eq "/p: a preview child in the host window, titled" "Preview" "$(field "$preview" title)"
-  expect_eq "/p: the preview keeps running" running "$(wait_exit preview 1)"
+  expect_eq "/p: the shown preview keeps running" running "$(settled_exit preview)"
 else
-  fail "/p: no preview child in the host window within 10 s"
+  fail "/p: no preview child in the host window"
 fi
 probe close "$host"
-expect_eq "/p: the host exits" 0 "$(wait_exit host 3)"
-expect_eq "/p: the preview ends with its parent, exit code" 0 "$(wait_exit preview 3)"
+expect_eq "/p: the host exits" 0 "$(wait_exit host)"
+expect_eq "/p: the preview ends with its parent, exit code" 0 "$(wait_exit preview)"
 no_decoy_ran "/p"
 
 # --- /c and the bare command line: the configuration dialog; Cancel ends it with 1.
@@ -77,9 +69,9 @@ for tail in "/c" ""; do
   what="'Quillomarent.scr${tail:+ $tail}'"
   expected_owner=0
   [ -n "$tail" ] && expected_owner=$(field "$(probe foreground)" hwnd)
-  start config probe run --timeout 20000 "$scr_win" "Quillomarent.scr${tail:+ $tail}"
-  dialog_row config "$what" "$expected_owner" 1012
+  start config probe run --timeout "$E2E_RUN_MS" "$scr_win" "Quillomarent.scr${tail:+ $tail}"
+  dialog_row config "$what" "$expected_owner" "$ID_CANCEL"
   no_decoy_ran "$what"
 done
 probe close "$owner"
-expect_eq "the owner host exits" 0 "$(wait_exit owner 3)"
+expect_eq "the owner host exits" 0 "$(wait_exit owner)"

@@ -12,7 +12,7 @@ start_host front 200 20 80 60
 [ -n "$owner" ] && [ -n "$front" ] || { fail "the test host windows did not start"; exit; }
 
 # run_config NAME TAIL: the program with exactly "Quillomarent.scr TAIL" as its command line.
-run_config() { start "$1" probe run --timeout 20000 "$SCR_WIN" "Quillomarent.scr $2"; }
+run_config() { start "$1" probe run --timeout "$E2E_RUN_MS" "$SCR_WIN" "Quillomarent.scr $2"; }
 foreground() { field "$(probe foreground)" hwnd; }
 
 # Without a usable handle the owner is the window in the foreground at the start.
@@ -24,22 +24,25 @@ for tail in "/c" "/C" "-c" "/c:999" "/c $owner" "/c:" "/c:xyz"; do
   run_config "fallback$n" "$tail"
   if [ "$n" -eq 1 ]; then
     # Cancel after moving a slider saves nothing; Esc does not close the dialog.
-    line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+    line=$(window '#32770' "Quillomarent Screen Saver")
     expect_eq "'$tail': the dialog has the foreground, so keys reach it" "$(field "$line" hwnd)" "$(foreground)"
+    check "'$tail': the dialog has the X input focus" wait_x_focus "Quillomarent Screen Saver"
+    input_mark
     xdotool key Escape
-    sleep 0.5
+    check "'$tail': Esc reached the dialog" input_arrived
+    sleep "$E2E_SETTLE"
     check "'$tail': Esc leaves the dialog open" test -n "$(windows '#32770' "Quillomarent Screen Saver")"
-    dialog_row "fallback$n" "'$tail'" "$now" 1012 10
+    dialog_row "fallback$n" "'$tail'" "$now" "$ID_CANCEL" 10
     expect_eq "'$tail': Cancel writes nothing (no settings key)" "" "$(reg_value "$SETTINGS_KEY" MainColour)"
   else
-    dialog_row "fallback$n" "'$tail'" "$now" 1012
+    dialog_row "fallback$n" "'$tail'" "$now" "$ID_CANCEL"
   fi
 done
 
 # A usable handle after the colon owns the dialog, whatever is in the foreground.
 expect_eq "the foreground window before /c:HANDLE" "$front" "$(foreground)"
 run_config named "/c:$owner"
-dialog_row named "'/c:$owner'" "$owner" 1 10
+dialog_row named "'/c:$owner'" "$owner" "$ID_OK" 10
 # OK writes all four settings: the moved colour and the defaults of a fresh machine.
 for pair in MainColour=0xa Coverage=0x18 ChangeRate=0x5 SpawnPoints=0xf; do
   expect_eq "OK stored ${pair%=*}" "${pair#*=}" "$(reg_value "$SETTINGS_KEY" "${pair%=*}")"
@@ -47,11 +50,11 @@ done
 
 # No mode letter at all: the dialog without an owner.
 run_config empty ""
-dialog_row empty "an empty tail" 0 1012
+dialog_row empty "an empty tail" 0 "$ID_CANCEL"
 run_config separators "/ - /"
-dialog_row separators "only separators" 0 1
+dialog_row separators "only separators" 0 "$ID_OK"
 
 for name in owner front; do
   probe close "${!name}"
-  expect_eq "host $name closes" 0 "$(wait_exit "$name" 3)"
+  expect_eq "host $name closes" 0 "$(wait_exit "$name")"
 done

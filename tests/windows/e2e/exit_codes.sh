@@ -19,7 +19,7 @@ run_rows() {
   for row in "$@"; do
     tail=${row%|*}
     expected=${row##*|}
-    actual=$(probe run --timeout 15000 "$SCR_WIN" "Quillomarent.scr ${tail//<TAB>/$'\t'}" | tail -n1)
+    actual=$(probe run --timeout "$E2E_WAIT_MS" "$SCR_WIN" "Quillomarent.scr ${tail//<TAB>/$'\t'}" | tail -n1)
     expect_eq "$family: Quillomarent.scr $tail" "exit $expected" "$actual"
   done
 }
@@ -48,5 +48,5 @@ run_rows "NT again" "/a|-1"
 
 for name in host saverlike; do
   probe close "${!name}" >/dev/null
-  expect_eq "the $name window closes" 0 "$(wait_exit "$name" 5)"
+  expect_eq "the $name window closes" 0 "$(wait_exit "$name")"
 done

@@ -17,21 +17,34 @@ start_saver() {
   xdotool mousemove "$rest_x" "$rest_y"
   start_full_screen "$1" "$2"
 }
-# stays NAME DESCRIPTION: the run is still going a moment later.
-stays() { expect_eq "$2 leaves the saver running" running "$(wait_exit "$1" 1)"; }
+# on_screen NAME: the saver's window is on the X screen and has the X input focus, so
+# input from the X server reaches it (before then a click or a move lands on the root
+# window and is lost).
+on_screen() {
+  check "$1: the scene is on the screen" wait_drawn "$E2E_TMP/$1.png" &&
+    check "$1: the saver has the X input focus" wait_x_focus "Screen Saver"
+}
+# move_stays NAME DESCRIPTION X Y: a move of the mouse to X Y reaches the saver, which
+# keeps running.
+move_stays() {
+  input_mark
+  xdotool mousemove "$3" "$4"
+  check "$2: the move reached the saver" input_arrived
+  expect_eq "$2 leaves the saver running" running "$(settled_exit "$1")"
+}
 
 # --- The window, the picture, and a key.
 if start_saver key /s; then
   expect_eq "one saver window" 1 "$(windows WindowsScreenSaverClass "Screen Saver" | wc -l)"
   expect_eq "it covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
   style=$(field "$saver" style) exstyle=$(field "$saver" exstyle)
-  check "popup and visible (style $style)" test $((style & 0x90000000)) -eq $((0x90000000))
-  check "topmost (extended style $exstyle)" test $((exstyle & 0x8)) -eq 8
+  check "the saver's style $STYLE_SAVER, a shown popup (style $style)" test $((style & STYLE_SAVER)) -eq $((STYLE_SAVER))
+  check "topmost, extended style $EXSTYLE_SAVER (extended style $exstyle)" \
+    test $((exstyle & EXSTYLE_SAVER)) -eq $((EXSTYLE_SAVER))
   expect_eq "it has the foreground" "$(field "$saver" hwnd)" "$(field "$(probe foreground)" hwnd)"
 
   if wait_drawn "$E2E_TMP/a.png"; then
-    sleep 0.3
-    shot "$E2E_TMP/b.png"
+    wait_new_frame "$E2E_TMP/a.png" "$E2E_TMP/b.png" shot 1000
     # The core is flat grey (0.15; blending only adds to it), lit yellow-green by the
     # glow caps around the bolts' roots; the shell's patches (the cycling colour, at the
     # bolts' drifting intensities) light much of the middle, the bare shell is faint.
@@ -45,26 +58,23 @@ if start_saver key /s; then
     for corner in "+0+0" "+$((screen_w - 64))+0" "+0+$((screen_h - 64))" "+$((screen_w - 64))+$((screen_h - 64))"; do
       expect_eq "black outside the shell, corner $corner" "0 0 0" "$(mean_rgb "$E2E_TMP/a.png" "64x64$corner")"
     done
-    changed=$(changed_pixels "$E2E_TMP/a.png" "$E2E_TMP/b.png")
-    check "a new frame 0.3 s later ($changed pixels changed)" test "$changed" -gt 1000
+    check "a new frame follows (${CHANGED:-no} pixels changed)" test "${CHANGED:-0}" -gt 1000
   else
-    fail "no scene on the screen within 5 s"
+    fail "no scene on the screen"
   fi
   key_ends_saver key "a key press" a
 fi
 
 # --- A click, without moving the mouse.
-if start_saver click -S; then
+if start_saver click -S && on_screen click; then
   xdotool click 1
   ends_by click "a left click"
 fi
 
 # --- Mouse jitter of up to 4 px from the resting place does not end it; 5 px does.
-if start_saver move /save; then
-  xdotool mousemove $((rest_x + 4)) "$rest_y"
-  stays move "a move of 4 px to the right"
-  xdotool mousemove $((rest_x + 2)) $((rest_y + 2))
-  stays move "a move back to 2 right and 2 down (distance 4)"
+if start_saver move /save && on_screen move; then
+  move_stays move "a move of 4 px to the right" $((rest_x + 4)) "$rest_y"
+  move_stays move "a move back to 2 right and 2 down (distance 4)" $((rest_x + 2)) $((rest_y + 2))
   xdotool mousemove $((rest_x + 5)) "$rest_y"
   ends_by move "a move to 5 px from the resting place"
 fi
@@ -74,13 +84,13 @@ if start_saver first s && wait_drawn "$E2E_TMP/first.png"; then
   first=$(field "$saver" hwnd)
   wine "$QUILLO_SCR" /s >/dev/null 2>>"$E2E_WINE_LOG" </dev/null
   expect_eq "a second /s exits with" 0 $?
-  stays first "the second start"
+  expect_eq "the second start leaves the saver running" running "$(settled_exit first)"
   expect_eq "still one saver window, the first" "$first" "$(saver_handles)"
   expect_eq "the first has the foreground" "$first" "$(field "$(probe foreground)" hwnd)"
   # The same file named in other letter cases is the same program.
   upper=$(tr a-z A-Z <<<"$SCR_WIN")
   expect_eq "a start as $upper exits with" "exit 0" \
-    "$(probe run --timeout 10000 "$upper" "QUILLOMARENT.SCR /s" | tail -n1)"
+    "$(probe run --timeout "$E2E_RUN_MS" "$upper" "QUILLOMARENT.SCR /s" | tail -n1)"
   expect_eq "still the first saver window alone" "$first" "$(saver_handles)"
   key_ends_saver first "a key press after the second start" space
 else
@@ -94,11 +104,11 @@ start_host hidden --saver --hidden 0 0 64 48
 [ -n "$hidden" ] || fail "the hidden saver-class window did not start"
 if start_saver past_hidden /s; then
   check "the saver started beside the hidden window" test "$(field "$saver" hwnd)" != "$hidden"
-  wait_drawn "$E2E_TMP/past_hidden.png" || fail "no scene on the screen within 5 s beside the hidden window"
+  wait_drawn "$E2E_TMP/past_hidden.png" || fail "no scene on the screen beside the hidden window"
   key_ends_saver past_hidden "a key press beside the hidden window" a
 fi
 [ -n "$hidden" ] && probe close "$hidden"
-expect_eq "the hidden window closes" 0 "$(wait_exit hidden 3)"
+expect_eq "the hidden window closes" 0 "$(wait_exit hidden)"
 
 # Shown, but from another program, as small as a pixel and off the screen: it is no
 # saver either, and this one starts and ends as usual beside it.
@@ -114,16 +124,16 @@ if [ -n "$decoy" ]; then
     "$(field "$line" rect) visible=$(field "$line" visible)"
   xdotool mousemove "$rest_x" "$rest_y"
   start past_decoy wine "$QUILLO_SCR" /s
-  if wait_for 10 the_saver_besides "$decoy"; then
+  if wait_for the_saver_besides "$decoy"; then
     expect_eq "the saver beside the decoy covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
-    wait_drawn "$E2E_TMP/past_decoy.png" || fail "no scene on the screen within 5 s beside the decoy"
+    wait_drawn "$E2E_TMP/past_decoy.png" || fail "no scene on the screen beside the decoy"
     key_ends_saver past_decoy "a key press beside the decoy" a
   else
-    fail "a shown saver-class window of another program kept the saver from starting (exit $(wait_exit past_decoy 0))"
+    fail "a shown saver-class window of another program kept the saver from starting (exit $(settled_exit past_decoy))"
   fi
   if probe gone --timeout 0 "$decoy" >/dev/null; then fail "the decoy went away"; else pass "the decoy is still there"; fi
   probe close "$decoy"
-  expect_eq "the decoy closes" 0 "$(wait_exit decoy 3)"
+  expect_eq "the decoy closes" 0 "$(wait_exit decoy)"
 else
   fail "the decoy saver-class window did not start"
 fi

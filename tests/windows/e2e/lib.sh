@@ -1,5 +1,6 @@
 # Sourced by every end-to-end script. Needs tools/wine-session around it (DISPLAY,
-# WINEPREFIX) and, from CTest, QUILLO_SCR, QUILLO_PROBE, QUILLO_HOST, QUILLO_XGRAB.
+# WINEPREFIX) and, from CTest, QUILLO_SCR, QUILLO_PROBE, QUILLO_HOST, QUILLO_PIXELS,
+# QUILLO_XGRAB.
 #
 # Background programs are started with `start NAME CMD...`: output in $E2E_TMP/NAME.out,
 # exit code in $E2E_TMP/NAME.rc once it ends. Whatever a script started is ended at its
@@ -10,7 +11,7 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   echo "run inside tools/wine-session (DISPLAY and WINEPREFIX unset)" >&2
   exit 1
 fi
-for var in QUILLO_SCR QUILLO_PROBE QUILLO_HOST; do
+for var in QUILLO_SCR QUILLO_PROBE QUILLO_HOST QUILLO_PIXELS; do
   [ -f "${!var:-}" ] || { echo "$var does not name a file: '${!var:-}'" >&2; exit 1; }
 done
 
@@ -26,6 +27,11 @@ E2E_STATE="$(dirname "$WINEPREFIX")/e2e"
 mkdir -p "$E2E_STATE"
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/e2e_common.sh"
 SETTINGS_KEY='HKCU\Software\Vantorix\Quillomarent'
+# The probe's waits in milliseconds, E2E_WAIT's ceiling; and how long a program the probe
+# starts may run before the probe ends it ("timeout"): past every wait a script makes
+# before it ends that program itself.
+E2E_WAIT_MS=$((E2E_WAIT * 1000))
+E2E_RUN_MS=$((E2E_WAIT * 4000))
 
 # Windows form of a Unix path: Wine maps the Unix root to Z:.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -37,14 +43,20 @@ probe() {
   wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r'
   return "${PIPESTATUS[0]}"
 }
+# The saver's control ids and window styles, as the probe has them from the header the
+# resources and the saver are built with: ID_CANCEL, ID_MAIN_COLOUR, STYLE_STRIP and so on.
+while IFS='=' read -r name value; do
+  [[ $name =~ ^(ID|STYLE|EXSTYLE)_[A-Z_]+$ ]] && printf -v "$name" '%s' "$value"
+done < <(probe ids)
+[ -n "${ID_CANCEL:-}" ] && [ -n "${STYLE_STRIP:-}" ] || { echo "the probe named no control ids" >&2; exit 1; }
 wine_reg() { wine reg "$@" >/dev/null 2>>"$E2E_WINE_LOG" </dev/null; }
 # The data of a registry value as reg prints it (0x55 for a DWORD), or nothing.
 reg_value() { wine reg query "$1" /v "$2" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r' | awk -v name="$2" '$1 == name {print $3}'; }
 
 # A field of a probe window line: field LINE KEY
 field() { sed -n "s/.*\\b$2=\\(\"[^\"]*\"\\|[^ ]*\\).*/\\1/p" <<<"$1" | head -n1 | tr -d '"\r'; }
-# The first window of a class and title, or nothing: window CLASS TITLE [TIMEOUT_MS]
-window() { probe find --timeout "${3:-0}" "$1" "$2" | head -n1; }
+# The first window of a class and title once one shows, or nothing: window CLASS TITLE
+window() { probe find --timeout "$E2E_WAIT_MS" "$1" "$2" | head -n1; }
 # Every visible top-level window of a class and title, one line each.
 windows() { probe find --timeout 0 "$1" "$2"; }
 # Every visible top-level window, indented: what a failure saw on the screen.
@@ -60,68 +72,89 @@ start_host() {
   local name=$1 title="Quillomarent e2e host"
   shift
   start "$name" wine "$QUILLO_HOST" "$@"
-  printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=' 10)" hwnd)"
+  printf -v "$name" '%s' "$(field "$(wait_line "$name" '^hwnd=')" hwnd)"
   case " $* " in
     *" --hidden "*) return ;;  # never shown, never focused
     *" --saver "*) title="Screen Saver" ;;
   esac
   # Its late X focus would otherwise take the keyboard from a window shown after it.
-  wait_x_focus "$title" 3
+  wait_x_focus "$title"
 }
 
-# wait_x_focus TITLE SECONDS: until the X input focus is on a window of that title. Wine
-# gives a window the X focus a little after it becomes the foreground window; keys sent
-# before then go to whichever X window had it.
-wait_x_focus() {
-  local end
-  deadline "$2"
-  end=$REPLY
-  until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; do
-    passed "$end" && return 1
-    sleep 0.05
-  done
+# wait_x_focus TITLE: until the X input focus is on a window of that title. Wine gives a
+# window the X focus a little after it becomes the foreground window; keys sent before
+# then go to whichever X window had it.
+wait_x_focus() { wait_for has_x_focus "$1"; }
+has_x_focus() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "$1" ]; }
+
+# input_mark: the platform's last-input tick now, into INPUT_MARK. input_arrived: after
+# input sent with xdotool, until the platform has queued it for one of its windows (the
+# tick moved on). Input that reached no window of Wine's (the root window) never moves it.
+input_mark() { INPUT_MARK=$(probe lastinput); }
+input_moved() { [ "$(probe lastinput)" != "$INPUT_MARK" ]; }
+input_arrived() { wait_for input_moved; }
+
+# window_gone WHAT HWND: the window no longer exists (once it has gone); a failure says
+# what the probe saw, and what is on the screen.
+window_gone() {
+  local seen status
+  seen=$(probe gone --timeout "$E2E_WAIT_MS" "$2")
+  status=$?
+  if [ "$status" -eq 0 ]; then pass "$1"; return; fi
+  fail "$1 (the probe's status $status: ${seen:-no output}); on the screen:"
+  screen_windows
 }
 
 # Screenshots of the whole X screen, and their pixels.
 shot() { xwd -root -silent | convert xwd:- "$1"; }
 
-# wait_drawn FILE: waits (5 s at most) until the full-screen scene shows its core in the
-# middle of the screen, the screenshot in FILE. The X focus follows the saver's
-# activation a little later than its window shows: keys are sent after this.
+# wait_drawn FILE: until the full-screen scene shows its core in the middle of the
+# screen, the screenshot in FILE. The X focus follows the saver's activation a little
+# later than its window shows: keys are sent after this.
 wait_drawn() {
-  local end r g b w h
+  local w h
   read -r w h <<<"$(probe screen)"
-  deadline 5
-  end=$REPLY
-  while :; do
-    shot "$1"
-    read -r r g b <<<"$(mean_rgb "$1" "20x20+$((w / 2 - 10))+$((h / 2 - 10))")"
-    [ "$r" -gt 60 ] && [ "$g" -gt 60 ] && return 0
-    passed "$end" && return 1
-    sleep 0.1
-  done
+  wait_for core_drawn "$1" "$w" "$h"
+}
+core_drawn() {
+  local r g b
+  shot "$1"
+  read -r r g b <<<"$(mean_rgb "$1" "20x20+$(($2 / 2 - 10))+$(($3 / 2 - 10))")"
+  [ "$r" -gt 60 ] && [ "$g" -gt 60 ]
+}
+# wait_new_frame FIRST NEXT SHOOT MIN: until SHOOT NEXT (a screenshot command) gives a
+# picture in which more than MIN pixels differ from FIRST: the scene moved on.
+wait_new_frame() { wait_for frame_changed "$@"; }
+frame_changed() {
+  "$3" "$2" 2>>"$E2E_LOG" || return 1
+  CHANGED=$(changed_pixels "$1" "$2")
+  [ "$CHANGED" -gt "$4" ]
 }
 
 # start_full_screen NAME TAIL [PROGRAM]: starts PROGRAM (the saver by default) with TAIL
-# and sets $saver to the probe line of its full-screen window once that shows (10 s at
-# most). Without one: a failure with what is on the screen, and status 1.
+# and sets $saver to the probe line of its full-screen window once that shows. Without
+# one: a failure with what is on the screen, and status 1.
 start_full_screen() {
   start "$1" wine "${3:-$QUILLO_SCR}" "$2"
-  saver=$(window WindowsScreenSaverClass "Screen Saver" 10000)
+  saver=$(window WindowsScreenSaverClass "Screen Saver")
   [ -n "$saver" ] && return
   fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\"; on the screen:"
   screen_windows
   return 1
 }
-# ends_by NAME WHAT: the run NAME ended with exit code 0 within 3 s of WHAT, and its
-# window ($saver) is gone.
+# ends_by NAME WHAT: the run NAME ended with exit code 0 after WHAT, and its window
+# ($saver) is gone.
 ends_by() {
-  expect_eq "$2 ends the saver with exit code 0 within 3 s" 0 "$(wait_exit "$1" 3)"
-  check "$2: the saver window is gone" probe gone --timeout 2000 "$(field "$saver" hwnd)"
+  local start code
+  now_ms
+  start=$REPLY
+  code=$(wait_exit "$1")
+  expect_eq "$2 ends the saver ($(took "$start") ms) with exit code" 0 "$code"
+  window_gone "$2: the saver window is gone" "$(field "$saver" hwnd)"
 }
 # key_ends_saver NAME WHAT KEY: once the saver has the X input focus, KEY ends it (ends_by).
 key_ends_saver() {
-  check "$2: the saver has the keyboard focus" wait_x_focus "Screen Saver" 3
+  check "$2: the saver has the keyboard focus" wait_x_focus "Screen Saver"
   xdotool key "$3"
   ends_by "$1" "$2"
 }
@@ -129,70 +162,49 @@ key_ends_saver() {
 saver_handles() { windows WindowsScreenSaverClass "Screen Saver" | sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | paste -sd' '; }
 
 # strip_extent DIALOG IMAGE: where the colour strip of a configuration dialog lies under
-# the MainColour slider's track, on a screenshot of the screen: "FIRST LAST ORDERED TRACK",
-# its first and last lit column in thousandths of the track's width from the track's left
-# end (TBM_GETCHANNELRECT), 1 when twelve samples across it run through the hues in
-# order, red to magenta (else 0), and the track's width in pixels. Nothing when the track
-# or the strip is not found.
+# the MainColour slider's track (TBM_GETCHANNELRECT), on a screenshot of the screen:
+# "FIRST LAST ORDERED TRACK" as quillo-pixels strip measures it (its first and last
+# column in thousandths of the track's width, 1 when its hues run in order from red to
+# magenta, the track's width in pixels). Nothing when the track or the strip is not found.
 strip_extent() {
   local channel strip left right top bottom
-  channel=$(probe channel "$1" 1025 | sed -n 's/^channel=//p')
-  strip=$(probe children "$1" | grep -F 'style=0x5000100e' | head -n1)  # the SS_BITMAP static
+  channel=$(probe channel "$1" "$ID_MAIN_COLOUR" | sed -n 's/^channel=//p')
+  strip=$(probe children "$1" | grep -F "style=$STYLE_STRIP" | head -n1)  # the image static
   [ -n "$channel" ] && [ -n "$strip" ] || return 1
   IFS=, read -r left _ right _ <<<"$channel"
   IFS=, read -r _ top _ bottom <<<"$(field "$strip" rect)"
-  # One row through the strip's middle, from 20 px before the track to 20 px after it.
-  convert "$2" -crop "$((right - left + 40))x1+$((left - 20))+$(((top + bottom) / 2))" +repage -depth 8 txt:- |
-    awk -v x0=$((left - 20)) -v left="$left" -v right="$right" '
-      function hue(r, g, b,   max, min) {
-        max = r > g ? (r > b ? r : b) : (g > b ? g : b)
-        min = r < g ? (r < b ? r : b) : (g < b ? g : b)
-        if (max == min) return -1
-        if (max == r) return (60 * (g - b) / (max - min) + 360) % 360
-        if (max == g) return 60 * (b - r) / (max - min) + 120
-        return 60 * (r - g) / (max - min) + 240
-      }
-      match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
-        split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
-        x = x0 + $1 + 0
-        R[x] = c[1]; G[x] = c[2]; B[x] = c[3]
-        max = c[1] > c[2] ? (c[1] > c[3] ? c[1] : c[3]) : (c[2] > c[3] ? c[2] : c[3])
-        min = c[1] < c[2] ? (c[1] < c[3] ? c[1] : c[3]) : (c[2] < c[3] ? c[2] : c[3])
-        # The strip is saturated at full brightness; the dialog and the track are grey.
-        if (max >= 200 && max - min >= 160) { if (first == "") first = x; last = x }
-      }
-      END {
-        if (first == "") exit 1
-        ordered = 1; previous = -360
-        for (k = 0; k < 12; k++) {
-          # Mean of five columns: the platform may merge two columns of a bitmap into one.
-          centre = int(first + (k + 0.5) * (last - first + 1) / 12); r = g = b = 0
-          for (x = centre - 2; x <= centre + 2; x++) { r += R[x]; g += G[x]; b += B[x] }
-          h = hue(r, g, b)
-          if (k == 0 && h > 300) h -= 360  # red may lean to either side of 0
-          if (h <= previous) ordered = 0
-          previous = h
-        }
-        width = right - left
-        printf "%d %d %d %d\n", int((first - left) * 1000 / width + 0.5), int((last + 1 - left) * 1000 / width + 0.5), ordered, width
-      }'
+  # Along the row through the strip's middle.
+  "$QUILLO_PIXELS" strip "$2" $(((top + bottom) / 2)) "$left" "$right"
+}
+
+# strip_painted DIALOG: a screenshot shows the dialog's strip where the last one did,
+# the extent in STRIP_SEEN.
+strip_painted() {
+  local previous=$STRIP_SEEN
+  shot "$E2E_TMP/strip_dialog.png"
+  STRIP_SEEN=$(strip_extent "$1" "$E2E_TMP/strip_dialog.png")
+  [ -n "$STRIP_SEEN" ] && [ "$STRIP_SEEN" == "$previous" ]
 }
 
 # dialog_strip WHAT FILE: opens the configuration dialog, writes where its colour strip
 # lies to FILE (strip_extent's "FIRST LAST ORDERED TRACK"), checks that its hues run in
 # order, and closes it with Cancel.
 dialog_strip() {
-  local line dialog extent
-  start strip_dialog probe run --timeout 20000 "$SCR_WIN" "Quillomarent.scr /c"
-  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  local line dialog extent started
+  now_ms
+  started=$REPLY
+  start strip_dialog probe run --timeout "$E2E_RUN_MS" "$SCR_WIN" "Quillomarent.scr /c"
+  line=$(window '#32770' "Quillomarent Screen Saver")
   if [ -z "$line" ]; then
     fail "$1: no dialog \"Quillomarent Screen Saver\""
     return
   fi
   dialog=$(field "$line" hwnd)
-  sleep 0.5  # painted
-  shot "$E2E_TMP/strip_dialog.png"
-  extent=$(strip_extent "$dialog" "$E2E_TMP/strip_dialog.png")
+  pass "$1: the dialog shows ($(took "$started") ms after the start)"
+  # Painted: two screenshots in a row show the same strip.
+  STRIP_SEEN=""
+  wait_for strip_painted "$dialog"
+  extent=$STRIP_SEEN
   echo "$extent" >"$2"
   if [ -n "$extent" ]; then
     pass "$1: the strip spans $(cut -d' ' -f1-2 <<<"$extent") thousandths of the slider's $(cut -d' ' -f4 <<<"$extent") px track"
@@ -200,8 +212,8 @@ dialog_strip() {
   else
     fail "$1: no track rectangle, or no lit strip on the screenshot"
   fi
-  probe command "$dialog" 1012
-  expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout' 5)"
+  probe command "$dialog" "$ID_CANCEL"
+  expect_eq "$1: Cancel closes the dialog" "exit 1" "$(wait_line strip_dialog '^exit\|^timeout')"
 }
 
 # nested_session NAME SCRIPT [VAR=VALUE...]: runs SCRIPT REPORT_DIR inside a nested
@@ -276,20 +288,21 @@ trap e2e_finish EXIT
 trap 'exit 130' INT TERM
 
 # Drives a configuration dialog that the run NAME (the probe's `run`) opens: checks its
-# owner, optionally moves slider 1025, presses a button (1 OK, 1012 Cancel) and checks
-# that the run ends with exit code 1.
+# owner, optionally moves the MainColour slider, presses a button ($ID_OK or $ID_CANCEL)
+# and checks that the run ends with exit code 1.
 #   dialog_row NAME WHAT EXPECTED_OWNER BUTTON [COLOUR_POSITION]
 dialog_row() {
   local name=$1 what=$2 owner=$3 button=$4 position=${5:-} line dialog
-  line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+  line=$(window '#32770' "Quillomarent Screen Saver")
   if [ -z "$line" ]; then
     fail "$what: no dialog \"Quillomarent Screen Saver\""
     return
   fi
   dialog=$(field "$line" hwnd)
   expect_eq "$what: the dialog's owner" "$owner" "$(field "$line" owner)" || screen_windows
-  [ -n "$position" ] && expect_eq "$what: slider 1025 moved" "pos=$position" "$(probe setpos "$dialog" 1025 "$position")"
+  [ -n "$position" ] && expect_eq "$what: the MainColour slider moved" "pos=$position" \
+    "$(probe setpos "$dialog" "$ID_MAIN_COLOUR" "$position")"
   probe command "$dialog" "$button"
-  expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout' 5)"
-  check "$what: the dialog is gone" probe gone --timeout 2000 "$dialog"
+  expect_eq "$what: closed with button $button" "exit 1" "$(wait_line "$name" '^exit\|^timeout')"
+  window_gone "$what: the dialog is gone" "$dialog"
 }

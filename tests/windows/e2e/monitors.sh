@@ -16,7 +16,7 @@ for value in absent 0; do
   if wait_spheres "$E2E_TMP/one_$value" "${screen_w}x$screen_h+0+0" $((screen_w / 2)) $((screen_h / 2)); then
     pass "one monitor, Monitors $value: one sphere in the middle ($(field "$SPHERES" centre))"
   else
-    fail "one monitor, Monitors $value: no sphere centred at $((screen_w / 2)),$((screen_h / 2)) within 10 s; last seen: $SPHERES"
+    fail "one monitor, Monitors $value: no sphere centred at $((screen_w / 2)),$((screen_h / 2)); last seen: $SPHERES"
   fi
   printf -v "box_$value" '%s' "$(field "$SPHERES" box)"
   key_ends_saver "one_$value" "one monitor, Monitors $value: a key press" a

@@ -31,7 +31,7 @@ for value in absent 1; do
     check "Monitors $value: both monitors show the same frame (${differ:-no count} pixels differ)" \
       test "${differ:-1000}" -lt 1000
   else
-    fail "Monitors $value: no spheres centred at 640,360 and 1920,360 within 10 s; last seen: $(paste -sd' ' <<<"$SPHERES")"
+    fail "Monitors $value: no spheres centred at 640,360 and 1920,360; last seen: $(paste -sd' ' <<<"$SPHERES")"
   fi
   [ "$value" == absent ] && cp "$E2E_TMP/per_$value.png" "$1/two-monitors.png"
   key_ends_saver "per_$value" "Monitors $value: a key press" a
@@ -46,7 +46,7 @@ if start_full_screen stretched /s; then
     IFS=, read -r left _ right _ <<<"$(field "$SPHERES" box)"
     check "Monitors 0: the sphere spans the seam ($left to $right)" test "$left" -lt 1280 -a "$right" -gt 1280
   else
-    fail "Monitors 0: no sphere centred at 1280,360 within 10 s; last seen: $SPHERES"
+    fail "Monitors 0: no sphere centred at 1280,360; last seen: $SPHERES"
   fi
   key_ends_saver stretched "Monitors 0: a key press" a
 fi
@@ -63,15 +63,15 @@ if [ -n "$host" ]; then
       SPHERES=$("$QUILLO_SPHERES" "$E2E_TMP/preview.ppm" "${host_w}x$host_h+0+0") &&
       near "$SPHERES" $((host_w / 2)) $((host_h / 2))
   }
-  if wait_for 10 preview_frame; then
+  if wait_for preview_frame; then
     pass "the preview across both monitors: one sphere in its middle ($(field "$SPHERES" centre))"
     check "the preview's sphere is whole" whole "$SPHERES" 0 0 "$host_w" "$host_h"
   else
-    fail "the preview across both monitors: no sphere centred in it within 10 s; last seen: ${SPHERES:-no frame}"
+    fail "the preview across both monitors: no sphere centred in it; last seen: ${SPHERES:-no frame}"
   fi
   probe close "$host"
-  expect_eq "the preview's host closes" 0 "$(wait_exit host 3)"
-  expect_eq "the preview ends with it, exit code" 0 "$(wait_exit preview 3)"
+  expect_eq "the preview's host closes" 0 "$(wait_exit host)"
+  expect_eq "the preview ends with it, exit code" 0 "$(wait_exit preview)"
 else
   fail "the preview's host window did not start"
 fi

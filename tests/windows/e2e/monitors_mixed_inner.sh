@@ -28,7 +28,7 @@ if start_full_screen mixed /s; then
     measure "$E2E_TMP/mixed" 800x120+0+600
     expect_eq "black below the small monitor" "region=800x120+0+600 lit=0" "$SPHERES"
   else
-    fail "no spheres centred at 400,300 and 1440,360 within 10 s; last seen: $(paste -sd' ' <<<"$SPHERES")"
+    fail "no spheres centred at 400,300 and 1440,360; last seen: $(paste -sd' ' <<<"$SPHERES")"
   fi
   key_ends_saver mixed "a key press" a
 fi

@@ -71,7 +71,7 @@ nothing_installed "after the truncated MSI"
 # --- A double-click: the full interface, which ends in a dialog that says the saver is
 # installed and where to choose it; its OK ends the install.
 start full_ui wine msiexec /i "$(winpath "$QUILLO_MSI")"
-line=$(window '*' "$NAME" 30000)
+line=$(window '*' "$NAME")
 if [ -n "$line" ]; then
   dialog=$(field "$line" hwnd)
   texts=$(probe children "$dialog")
@@ -80,9 +80,11 @@ if [ -n "$line" ]; then
   check "the saver is installed when it shows" cmp -s "$QUILLO_SCR" "$INSTALLED"
   read -r l t r b <<<"$(field "$(grep -F 'title="OK"' <<<"$texts")" rect | tr ',' ' ')"
   if [ -n "$b" ]; then
+    # A click before the dialog is on the X screen lands on the root window and is lost.
+    check "the closing dialog has the X input focus" wait_x_focus "$NAME"
     xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
-    expect_eq "OK ends the install with exit code" 0 "$(wait_exit full_ui 10)"
-    check "the dialog is gone" probe gone --timeout 2000 "$dialog"
+    expect_eq "OK ends the install with exit code" 0 "$(wait_exit full_ui)"
+    window_gone "the dialog is gone" "$dialog"
   else
     fail "the closing dialog has no OK button: $texts"
   fi
@@ -96,7 +98,8 @@ nothing_installed "after removing the double-click install"
 
 # --- A silent install, which shows nothing.
 expect_eq "msiexec /i $(basename "$QUILLO_MSI") /qn" 0 "$(msiexec /i "$(winpath "$QUILLO_MSI")" /qn)"
-expect_eq "no window titled \"$NAME\" after a silent install" "" "$(window '*' "$NAME")"
+# msiexec has ended: what it would have shown has had its chance.
+expect_eq "no window titled \"$NAME\" after a silent install" "" "$(sleep "$E2E_SETTLE"; windows '*' "$NAME" | head -n1)"
 check "Quillomarent.scr in system32 is this build's" cmp -s "$QUILLO_SCR" "$INSTALLED"
 expect_eq "the Installed apps entry: name, version, publisher, no Modify" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
 icon=$(products)
@@ -110,23 +113,23 @@ fi
 # The installed saver, as the screen saver settings start it.
 start_host host 40 40 64 48
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
-start config probe run --timeout 20000 "$INSTALLED_WIN" "Quillomarent.scr /c:$host"
-dialog_row config "the installed saver's /c:$host" "$host" 1012
+start config probe run --timeout "$E2E_RUN_MS" "$INSTALLED_WIN" "Quillomarent.scr /c:$host"
+dialog_row config "the installed saver's /c:$host" "$host" "$ID_CANCEL"
 probe close "$host" >/dev/null
-expect_eq "the host window closes" 0 "$(wait_exit host 5)"
+expect_eq "the host window closes" 0 "$(wait_exit host)"
 
 read -r screen_w screen_h <<<"$(probe screen)"
 xdotool mousemove $((screen_w / 3)) $((screen_h / 3))
-start saver probe run --timeout 20000 "$INSTALLED_WIN" "Quillomarent.scr /s"
-if [ -n "$(window WindowsScreenSaverClass "Screen Saver" 10000)" ]; then
+start saver probe run --timeout "$E2E_RUN_MS" "$INSTALLED_WIN" "Quillomarent.scr /s"
+if [ -n "$(window WindowsScreenSaverClass "Screen Saver")" ]; then
   check "the installed saver's /s draws the scene" wait_drawn "$E2E_TMP/saver.png"
-  check "it has the keyboard focus" wait_x_focus "Screen Saver" 3
+  check "it has the keyboard focus" wait_x_focus "Screen Saver"
   xdotool key a
-  expect_eq "a key ends it" "exit 0" "$(wait_line saver '^exit\|^timeout' 3)"
+  expect_eq "a key ends it" "exit 0" "$(wait_line saver '^exit\|^timeout')"
 else
   fail "the installed saver's /s shows no window of class WindowsScreenSaverClass titled \"Screen Saver\""
 fi
-wait_exit saver 3 >/dev/null
+wait_exit saver >/dev/null
 
 # --- A silent removal takes the file and the entry and leaves the user's settings.
 on_exit "wine_reg delete '$SETTINGS_KEY' /f"

@@ -25,95 +25,90 @@ on_exit "wine_reg delete '$SETTINGS_KEY' /f"
 grab() { "$QUILLO_XGRAB" "${host_w}x${host_h}" "$E2E_TMP/grab.ppm" && convert "$E2E_TMP/grab.ppm" "$1"; }
 # The middle of the frame, where the shell and its patches are.
 middle="$((host_w / 2))x$((host_h / 2))+$((host_w / 4))+$((host_h / 4))"
-# wait_colour FILE TEST SECONDS: grabs until "test R G B" holds for the mean colour of the
-# frame's middle.
+# wait_colour FILE TEST: grabs until "TEST R G B" holds for the mean colour of the
+# frame's middle; prints the last mean seen.
 wait_colour() {
-  local end r g b
-  deadline "$3"
-  end=$REPLY
-  while :; do
-    if grab "$1" 2>>"$E2E_WINE_LOG"; then
-      read -r r g b <<<"$(mean_rgb "$1" "$middle")"
-      "$2" "$r" "$g" "$b" && { echo "$r $g $b"; return 0; }
-    fi
-    passed "$end" && { echo "${r:-none} ${g:-} ${b:-}"; return 1; }
-    sleep 0.1
-  done
+  COLOUR="none"
+  wait_for colour_is "$1" "$2"
+  local status=$?
+  echo "$COLOUR"
+  return $status
+}
+colour_is() {
+  local r g b
+  grab "$1" 2>>"$E2E_WINE_LOG" || return 1
+  read -r r g b <<<"$(mean_rgb "$1" "$middle")"
+  COLOUR="$r $g $b"
+  "$2" "$r" "$g" "$b"
 }
 # Red and blue well lit, green less than half of either; and the other way round.
 magenta() { [ "$1" -ge 25 ] && [ "$3" -ge 25 ] && [ $(($2 * 2)) -lt "$1" ] && [ $(($2 * 2)) -lt "$3" ]; }
 green() { [ "$2" -ge 25 ] && [ $(($1 * 2)) -lt "$2" ] && [ $(($3 * 2)) -lt "$2" ]; }
 # preview_children: the handles of the host's saver children.
 preview_children() { probe children "$host" | grep -F 'class=WindowsScreenSaverClass' | sed -n 's/^hwnd=\([0-9]*\).*/\1/p'; }
-wait_children() {
-  local end
-  deadline 10
-  end=$REPLY
-  until [ "$(preview_children | wc -l)" -eq "$1" ]; do
-    passed "$end" && return 1
-    sleep 0.1
-  done
-}
+children_are() { [ "$(preview_children | wc -l)" -eq "$1" ]; }
+wait_children() { wait_for children_are "$1"; }
 
 start_host host "$host_x" "$host_y" "$host_w" "$host_h"
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
 start preview wine "$QUILLO_SCR" /p "$host"
-wait_children 1 || { fail "no preview child in the host window within 10 s"; exit; }
+wait_children 1 || { fail "no preview child in the host window"; exit; }
 preview_line=$(child_of "$host" 'class=WindowsScreenSaverClass')
 preview=$(field "$preview_line" hwnd)
 expect_eq "the preview's title" "Preview" "$(field "$preview_line" title)"
 expect_eq "its parent is the host window" "$host" "$(field "$preview_line" parent)"
 expect_eq "it fills the host's client area" "$host_x,$host_y,$((host_x + host_w)),$((host_y + host_h))" "$(field "$preview_line" rect)"
 style=$(field "$preview_line" style)
-check "a visible child (style $style)" test $((style & 0x50000000)) -eq $((0x50000000))
+check "the preview's style $STYLE_PREVIEW (style $style)" test $((style & STYLE_PREVIEW)) -eq $((STYLE_PREVIEW))
 
 # --- Frames.
-if colour=$(wait_colour "$E2E_TMP/a.png" magenta 5); then
+if colour=$(wait_colour "$E2E_TMP/a.png" magenta); then
   pass "the preview draws in MainColour 215's magenta (mean $colour)"
-  sleep 0.3
-  grab "$E2E_TMP/b.png"
-  changed=$(changed_pixels "$E2E_TMP/a.png" "$E2E_TMP/b.png")
-  check "a new frame 0.3 s later ($changed pixels changed)" test "$changed" -gt 200
+  wait_new_frame "$E2E_TMP/a.png" "$E2E_TMP/b.png" grab 200
+  check "a new frame follows (${CHANGED:-no} pixels changed)" test "${CHANGED:-0}" -gt 200
   cw=20 ccx=$((host_w / 2 - 10)) ccy=$((host_h / 2 - 10))
   read -r r g b <<<"$(min_rgb "$E2E_TMP/a.png" "${cw}x${cw}+$ccx+$ccy")"
   check "the grey core in the middle ($r $g $b at least)" test "$r" -ge 36 -a "$g" -ge 36 -a "$b" -ge 36
   expect_eq "black in the corner, outside the shell" "0 0 0" "$(mean_rgb "$E2E_TMP/a.png" "16x16+0+0")"
 else
-  fail "no magenta frame from the preview within 5 s (mean $colour)"
+  fail "no magenta frame from the preview (mean $colour)"
 fi
 
-# --- Input over the preview does not end it; a right click is passed to the host.
+# --- Input over the preview does not end it; a right click is passed to the host. The
+# right click comes last: its WM_CONTEXTMENU at the host is the proof that all of it
+# has arrived.
 xdotool mousemove $((host_x + 100)) $((host_y + 100)) click 1 key a mousemove $((host_x + 200)) $((host_y + 150)) click 3
-stays_preview() { expect_eq "$1 leaves the preview running" running "$(wait_exit preview 1)"; }
+expect_eq "the right click reaches the host as WM_CONTEXTMENU with the host's handle" \
+  "contextmenu wparam=$host" "$(wait_line host '^contextmenu' | tr -d '\r')"
+# stays_preview WHAT: once WHAT is known to have happened, the preview keeps running.
+stays_preview() { expect_eq "$1 leaves the preview running" running "$(settled_exit preview)"; }
 stays_preview "a click, a key, a move of 100 px and a right click"
 if probe gone --timeout 0 "$preview"; then fail "the preview window is gone"; else pass "the preview window is still there"; fi
-expect_eq "the right click reaches the host as WM_CONTEXTMENU with the host's handle" \
-  "contextmenu wparam=$host" "$(wait_line host '^contextmenu' 2 | tr -d '\r')"
 
 # --- A full-screen start while only the preview runs: the search for a running saver
 # does not find the preview, so it runs normally.
 xdotool mousemove $((screen_w - 50)) $((screen_h - 50))
 if start_full_screen fullscreen /s; then
   pass "a full-screen saver window appears beside the preview"
-  expect_eq "the full-screen saver keeps running" running "$(wait_exit fullscreen 1)"
+  expect_eq "the full-screen saver keeps running" running "$(settled_exit fullscreen)"
   key_ends_saver fullscreen "a key on the full-screen saver" space
   stays_preview "the full-screen run and its key"
 fi
 
 # --- The dialog, owned by the host, saves a setting; the running preview follows it.
 start dialog wine "$QUILLO_SCR" "/c:$host"
-dialog_line=$(window '#32770' "Quillomarent Screen Saver" 10000)
+dialog_line=$(window '#32770' "Quillomarent Screen Saver")
 if [ -n "$dialog_line" ]; then
   dialog=$(field "$dialog_line" hwnd)
   expect_eq "/c:HANDLE: the dialog's owner is the host" "$host" "$(field "$dialog_line" owner)"
-  expect_eq "the colour slider moves to green" "pos=85" "$(probe setpos "$dialog" 1025 85)"
-  probe command "$dialog" 1
-  expect_eq "OK ends the dialog with exit code" 1 "$(wait_exit dialog 5)"
+  expect_eq "the colour slider moves to green" "pos=85" "$(probe setpos "$dialog" "$ID_MAIN_COLOUR" 85)"
+  probe command "$dialog" "$ID_OK"
+  expect_eq "OK ends the dialog with exit code" 1 "$(wait_exit dialog)"
   expect_eq "MainColour in the store" "0x55" "$(reg_value "$SETTINGS_KEY" MainColour)"
-  if colour=$(wait_colour "$E2E_TMP/c.png" green 3); then
+  if colour=$(wait_colour "$E2E_TMP/c.png" green); then
     pass "the running preview turns green (mean $colour)"
   else
-    fail "the preview did not turn green within 3 s (mean $colour)"
+    fail "the preview did not turn green (mean $colour)"
   fi
 else
   fail "no configuration dialog"
@@ -126,7 +121,7 @@ if wait_children 2; then
   pass "/l with the handle plus 2^32 runs a second preview in the host"
   second=$(preview_children | grep -vx "$preview" | head -n1)
   probe close "$second"
-  expect_eq "WM_CLOSE to the second preview ends it with" 0 "$(wait_exit wrapped 2)"
+  expect_eq "WM_CLOSE to the second preview ends it with" 0 "$(wait_exit wrapped)"
   stays_preview "the end of the other preview"
 else
   fail "no second preview for the wrapped handle"
@@ -134,5 +129,5 @@ fi
 
 # --- The host closes its window: the preview goes with it.
 probe close "$host"
-expect_eq "the host exits" 0 "$(wait_exit host 3)"
-expect_eq "the preview ends with its parent, exit code" 0 "$(wait_exit preview 2)"
+expect_eq "the host exits" 0 "$(wait_exit host)"
+expect_eq "the preview ends with its parent, exit code" 0 "$(wait_exit preview)"

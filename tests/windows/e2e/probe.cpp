@@ -8,7 +8,8 @@
 //                                               and title ("*" matches any); one line each;
 //                                               exit 1 when none appeared in time
 //   children HWND                               the child windows, one line each
-//   gone [--timeout MS] HWND                    exit 0 once the window no longer exists
+//   gone [--timeout MS] HWND                    exit 0 once the window no longer exists;
+//                                               else "still there after N ms" and its line
 //   foreground                                  the foreground window
 //   screen                                      the screen size: "W H"
 //   monitors                                    each monitor, "monitor=L,T,R,B", then the
@@ -21,6 +22,13 @@
 //   channel HWND ID                             the track of trackbar ID (TBM_GETCHANNELRECT)
 //                                               in screen pixels: "channel=L,T,R,B"
 //   desktop                                     the desktop window
+//   ids                                         the saver's control ids and window styles
+//                                               (resources/resource_ids.h), one NAME=VALUE
+//                                               a line, for the scripts
+//   lastinput                                   the tick of the last input the platform
+//                                               queued for any window (GetLastInputInfo):
+//                                               once it changes, input sent before has
+//                                               reached the program it was for
 //
 // Window lines are "key=value" pairs, handles in decimal as a command line takes them:
 //   hwnd=N class=C title="T" id=N owner=N parent=N style=0xS exstyle=0xE
@@ -28,6 +36,8 @@
 // Exit 2 for a usage error.
 #include <windows.h>
 #include <commctrl.h>
+
+#include "resources/resource_ids.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -153,7 +163,12 @@ int Find(const Options& options, const char* className, const char* title) {
 int Gone(const Options& options, HWND window) {
   const DWORD start = GetTickCount();
   while (IsWindow(window)) {
-    if (GetTickCount() - start >= options.TimeoutMs) return 1;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= options.TimeoutMs) {
+      printf("still there after %lu ms: ", static_cast<unsigned long>(waited));
+      Describe(window);
+      return 1;
+    }
     Sleep(PollMs);
   }
   return 0;
@@ -200,6 +215,28 @@ int ChannelRect(HWND dialog, int id) {
   return 0;
 }
 
+int PrintIds() {
+  const struct {
+    const char* Name;
+    unsigned long Value;
+  } ids[] = {
+      {"ID_OK", QUILLO_OK_BUTTON},
+      {"ID_CANCEL", QUILLO_CANCEL_BUTTON},
+      {"ID_MAIN_COLOUR", QUILLO_MAIN_COLOUR_SLIDER},
+      {"ID_COVERAGE", QUILLO_COVERAGE_SLIDER},
+      {"ID_CHANGE_RATE", QUILLO_CHANGE_RATE_SLIDER},
+      {"ID_SPAWN_POINTS", QUILLO_SPAWN_POINTS_SLIDER},
+      {"STYLE_STRIP", QUILLO_STRIP_STYLE},
+      {"STYLE_SAVER", QUILLO_SAVER_STYLE},
+      {"EXSTYLE_SAVER", QUILLO_SAVER_EXSTYLE},
+      {"STYLE_PREVIEW", QUILLO_PREVIEW_STYLE},
+  };
+  // Styles as the window lines print them, ids in decimal as the commands take them.
+  for (const auto& id : ids)
+    printf(strncmp(id.Name, "ID_", 3) == 0 ? "%s=%lu\n" : "%s=0x%08lx\n", id.Name, id.Value);
+  return 0;
+}
+
 BOOL CALLBACK PrintMonitor(HMONITOR, HDC, RECT* rect, LPARAM) {
   printf("monitor=%ld,%ld,%ld,%ld\n", rect->left, rect->top, rect->right, rect->bottom);
   return TRUE;
@@ -215,8 +252,8 @@ int Monitors() {
 
 int Usage() {
   fprintf(stderr,
-          "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|monitors|command|close|setpos|getpos|channel|"
-          "desktop|load ...\n");
+          "usage: quillo-e2e-probe run|find|children|gone|foreground|screen|monitors|command|close|setpos|getpos|"
+          "channel|desktop|ids|lastinput|load ...\n");
   return UsageError;
 }
 
@@ -248,6 +285,12 @@ int main(int argc, char** argv) {
   if (verb == "channel" && left == 2) return ChannelRect(HandleFromText(rest[0]), atoi(rest[1]));
   if (verb == "desktop" && left == 0) return Describe(GetDesktopWindow()), 0;
   if (verb == "getpos" && left == 2) return TrackbarPosition(HandleFromText(rest[0]), atoi(rest[1]), false, 0);
+  if (verb == "ids" && left == 0) return PrintIds();
+  if (verb == "lastinput" && left == 0) {
+    LASTINPUTINFO input = {sizeof input, 0};
+    if (!GetLastInputInfo(&input)) return 1;
+    return printf("%lu\n", static_cast<unsigned long>(input.dwTime)), 0;
+  }
   if (verb == "load" && left == 1) return LoadLibraryA(rest[0]) != nullptr ? 0 : 1;
   return Usage();
 }

@@ -14,10 +14,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 scr="$bin/Quillomarent.scr" probe_exe="$bin/quillo-e2e-probe.exe" host_exe="$bin/quillo-e2e-host.exe"
 xgrab="$bin/../tests/windows/e2e/quillo-e2e-xgrab"
+export QUILLO_PIXELS="$bin/../tests/windows/e2e/quillo-pixels"
 for file in "$scr" "$probe_exe" "$host_exe"; do
   [ -f "$file" ] || { echo "run_saver: $file is missing; build the windows preset first" >&2; exit 1; }
 done
 case $mode in saver | config | preview) ;; *) echo "run_saver: MODE is saver, config or preview" >&2; exit 2 ;; esac
+. "$root/tests/support/e2e_common.sh"
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 handle_of() { sed -n 's/^hwnd=\([0-9]*\).*/\1/p' | head -n1; }
@@ -41,7 +43,7 @@ if [ "${QUILLO_RUN_INSIDE:-}" != 1 ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/
       out=$(mktemp)
       wine "$host_exe" --framed 100 100 480 360 >"$out" 2>/dev/null </dev/null &
       host_pid=$!
-      for _ in $(seq 100); do grep -q '^hwnd=' "$out" && break; sleep 0.1; done
+      wait_for grep -q '^hwnd=' "$out"
       host=$(handle_of <"$out")
       rm -f "$out"
       [ -n "$host" ] || { echo "run_saver: the preview window did not open" >&2; kill "$host_pid"; exit 1; }
@@ -70,10 +72,11 @@ case $mode in
   saver)
     wine "$scr" /s >/dev/null 2>&1 </dev/null &
     pid=$!
-    probe find --timeout 15000 WindowsScreenSaverClass "Screen Saver" >/dev/null || { echo "run_saver: no saver window" >&2; kill "$pid"; exit 1; }
-    sleep 3
+    probe find --timeout $((E2E_WAIT * 1000)) WindowsScreenSaverClass "Screen Saver" >/dev/null || { echo "run_saver: no saver window" >&2; kill "$pid"; exit 1; }
+    sleep 3  # shown for a while, as a user would see it
     xwd -root -silent | convert xwd:- "$picture"
-    for _ in $(seq 60); do [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "Screen Saver" ] && break; sleep 0.05; done
+    x_focus_on() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" == "Screen Saver" ]; }
+    wait_for x_focus_on
     xdotool key Escape
     wait "$pid"
     echo "the saver ran for 3 s on a private Xvfb and ended with exit code $? on a key press"
@@ -81,11 +84,18 @@ case $mode in
   config)
     wine "$scr" /c >/dev/null 2>&1 </dev/null &
     pid=$!
-    dialog=$(probe find --timeout 15000 '#32770' "Quillomarent Screen Saver" | handle_of)
+    dialog=$(probe find --timeout $((E2E_WAIT * 1000)) '#32770' "Quillomarent Screen Saver" | handle_of)
     [ -n "$dialog" ] || { echo "run_saver: no dialog" >&2; kill "$pid"; exit 1; }
-    sleep 0.5
-    xwd -root -silent | convert xwd:- -trim +repage "$picture"
-    probe command "$dialog" 1012
+    # Painted: two screenshots in a row are the same.
+    shot_is_still() {
+      xwd -root -silent | convert xwd:- -trim +repage "$picture.next.png" || return 1
+      [ -f "$picture" ] && [ "$(changed_pixels "$picture" "$picture.next.png")" == 0 ] && return 0
+      mv "$picture.next.png" "$picture"
+      return 1
+    }
+    wait_for shot_is_still
+    rm -f "$picture.next.png"
+    probe command "$dialog" "$(probe ids | sed -n 's/^ID_CANCEL=//p')"
     wait "$pid"
     echo "the dialog opened on a private Xvfb and ended with exit code $? on Cancel"
     ;;
@@ -93,13 +103,13 @@ case $mode in
     out=$(mktemp)
     wine "$host_exe" 100 100 480 360 >"$out" 2>/dev/null </dev/null &
     host_pid=$!
-    for _ in $(seq 100); do grep -q '^hwnd=' "$out" && break; sleep 0.1; done
+    wait_for grep -q '^hwnd=' "$out"
     host=$(handle_of <"$out")
     rm -f "$out"
     [ -n "$host" ] || { echo "run_saver: the preview window did not open" >&2; kill "$host_pid"; exit 1; }
     wine "$scr" /p "$host" >/dev/null 2>&1 </dev/null &
     pid=$!
-    sleep 3
+    sleep 3  # shown for a while
     # Where this Wine leaves a preview's frames (see preview.sh).
     "$xgrab" 480x360 "$picture.ppm" && convert "$picture.ppm" "$picture"
     rm -f "$picture.ppm"

@@ -20,9 +20,9 @@ if start_full_screen saver /s; then
       expect_eq "black along the screen's edge $edge" "0 0 0" "$(mean_rgb "$E2E_TMP/saver.png" "$edge")"
     done
   else
-    fail "no scene on the screen within 5 s"
+    fail "no scene on the screen"
   fi
   key_ends_saver saver "a key press" a
 fi
 probe close "$cover"
-expect_eq "the grey window closes" 0 "$(wait_exit cover 3)"
+expect_eq "the grey window closes" 0 "$(wait_exit cover)"

@@ -42,9 +42,9 @@ centred() {
     i=$((i + 3))
   done <<<"$SPHERES"
 }
-# wait_spheres FILE REGION X Y...: until a screenshot shows centred's picture, 10 s at
-# most; SPHERES holds the last measure either way.
-wait_spheres() { wait_for 10 centred "$@"; }
+# wait_spheres FILE REGION X Y...: until a screenshot shows centred's picture;
+# SPHERES holds the last measure either way.
+wait_spheres() { wait_for centred "$@"; }
 # whole LINE REGION_X REGION_Y REGION_W REGION_H: the line's box lies inside the region
 # and touches none of its edges: a whole sphere, not one cut by the region's border.
 whole() {
