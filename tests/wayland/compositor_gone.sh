@@ -17,7 +17,9 @@ expect_eq "SIGTERM while holding: ends by the signal" 143 "$(wait_exit held)"
 : >"$E2E_LOG"
 
 saver run
-wait_for lit HEADLESS-1 || fail "the saver never drew"
+# Animating, not only lit: the last saver's frame may still be on the outputs, and a
+# compositor killed while this one is still setting up ends it in another step.
+wait_for animating HEADLESS-1 && wait_for animating HEADLESS-2 || fail "the saver never animated"
 for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
 read -r rc ms <<<"$(exit_ms run 3)"
 expect_eq "compositor killed: exit code" 1 "$rc"
