@@ -25,4 +25,5 @@ read -r rc ms <<<"$(exit_ms run 3)"
 expect_eq "compositor killed: exit code" 1 "$rc"
 check "within a second ($ms ms)" test "${ms:-9999}" -lt 1000
 expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
-expect_eq "only that line" 1 "$(grep -vc '^\[\|^[0-9][0-9]:' "$E2E_LOG")"
+# The log also holds sway's own lines, and "Killed" when its wrapper reports the SIGKILL.
+expect_eq "only that line" 1 "$(grep -vc '^\[\|^[0-9][0-9]:\|^Killed$' "$E2E_LOG")"
