@@ -65,7 +65,7 @@ test: build asan
 	@rm -f $(RETRIED)
 	@status=0; \
 	for suite in native asan windows; do $(MAKE) --no-print-directory test-$$suite || status=1; done; \
-	if [ -s $(RETRIED) ]; then echo "passed only when run a second time (flaky, to be mended):"; sed 's/^/  /' $(RETRIED); \
+	if [ -s $(RETRIED) ]; then echo "passed only when run a second time (flaky, to be mended):"; sort -u $(RETRIED) | sed 's/^/  /'; \
 	else echo "no test needed a second run"; fi; \
 	exit $$status
 

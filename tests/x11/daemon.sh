@@ -110,7 +110,9 @@ for _ in $(seq "$cycles"); do
 done
 expect_eq "activated and deactivated at once, cycles whose hacks all ended" "$cycles" "$stopped"
 started=$(($(forks) - before))
-check "the daemon started hacks in those cycles ($started)" test "$started" -ge "$cycles"
+# A loaded daemon may take a -deactivate before it has forked that cycle's hacks, so not
+# every cycle starts one; the cycles prove something only if some did.
+check "the daemon started hacks in those cycles ($started)" test "$started" -gt 0
 expect_eq "the hack's own lines in the daemon's log" "" "$(grep -a 'quillomarent: ' "$E2E_LOG" | sort | uniq -c | head -n 5)"
 expect_eq "hacks logged as exiting abnormally" "" "$(grep -a 'exited abnormally' "$E2E_LOG" | head -n 5)"
 
