@@ -33,23 +33,47 @@ start_x() {
 }
 
 # open_window W H [--single-buffered]: a window of another process (quillo-x11-window),
-# its id in WIN_ID (empty when it did not open). One at a time: close_window ends it
-# before the next. tell_window LINE: a command, and its answer. Named pipes, not a
-# coproc: bash reaps a finished coproc asynchronously and can then unset the variables
-# of the next one started under the same name.
+# its id in WIN_ID; when none opened, WIN_ID is empty and the cause is a failure. One at
+# a time: close_window ends it before the next. tell_window LINE: a command, and its
+# answer. Named pipes, not a coproc: bash reaps a finished coproc asynchronously and can
+# then unset the variables of the next one started under the same name.
 E2E_WINDOWS=0
 open_window() {
+  local end status=running
+  deadline "$E2E_WAIT"
+  end=$REPLY
+  # A loaded X server now and then refuses a connection (the window program's exit 4): it
+  # is started again. A window never got must not turn into a failure of the hack run
+  # next, which an empty id sends to the root window.
+  while :; do
+    start_window "$end" "$@"
+    [ -n "$WIN_ID" ] && return 0
+    kill -0 "$WIN_KEEP" 2>/dev/null || { wait "$WIN_KEEP"; status=$?; }
+    close_window
+    [ "$status" == 4 ] && ! passed "$end" || break
+    status=running
+  done
+  fail "quillo-x11-window $* opened no window ($status): $(tail -n 2 "$E2E_TMP/window$E2E_WINDOWS.err")"
+  return 1
+}
+# start_window END ARGS...: one window program; WIN_ID once it answers, empty when it
+# exits first or END passes.
+start_window() {
   WIN_ID=""
   E2E_WINDOWS=$((E2E_WINDOWS + 1))
-  local to="$E2E_TMP/window$E2E_WINDOWS.in" from="$E2E_TMP/window$E2E_WINDOWS.out" line=""
+  local end=$1 to="$E2E_TMP/window$E2E_WINDOWS.in" from="$E2E_TMP/window$E2E_WINDOWS.out" line=""
+  shift
   mkfifo "$to" "$from"
-  "$QUILLO_WINDOW" "$@" <"$to" >"$from" &
+  "$QUILLO_WINDOW" "$@" <"$to" >"$from" 2>"$E2E_TMP/window$E2E_WINDOWS.err" &
   WIN_KEEP=$!
   on_exit "kill $WIN_KEEP 2>/dev/null"
   # Read-write opens never block, so a window program that fails to start cannot hang
-  # the script; the read's timeout covers it.
+  # the script; the reads' timeouts cover it, and its exit ends the wait.
   exec {WIN_TO}<>"$to" {WIN_FROM}<>"$from"
-  read -t "$E2E_WAIT" -r line <&"$WIN_FROM"
+  until read -t 0.1 -r line <&"$WIN_FROM"; do
+    kill -0 "$WIN_KEEP" 2>/dev/null || return 0
+    passed "$end" && return 0
+  done
   WIN_ID=${line#window=}
 }
 tell_window() {

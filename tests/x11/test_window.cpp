@@ -10,6 +10,8 @@
 //   quillo-x11-window W H [--single-buffered]
 // --single-buffered gives the window a visual whose GLX configs are all single-buffered
 // (exit 3 when the screen has none).
+// Exit 4, with a line on stderr, when the display does not take the connection: an X
+// server on a loaded machine now and then refuses one, and the caller starts it again.
 //   quillo-x11-window --close ID
 // sends window ID the window manager's close request (WM_DELETE_WINDOW) and exits.
 //   quillo-x11-window --max-viewport
@@ -18,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,7 +136,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
-  if (dpy == nullptr) return 1;
+  if (dpy == nullptr) {
+    const int cause = errno;
+    std::fprintf(stderr, "quillo-x11-window: cannot open display '%s' (%s)\n", XDisplayName(nullptr), std::strerror(cause));
+    return 4;
+  }
   XSetErrorHandler(IgnoreErrors);
   const int screen = DefaultScreen(dpy);
   XVisualInfo visual = {};

@@ -43,7 +43,7 @@ for id in $sliders; do
   for value in $(xpath "string($node/@low)") $(xpath "string($node/@high)") $(xpath "string($node/@default)"); do
     runs=$((runs + 1))
     # A fresh window each time, handed over as the daemon hands over its own.
-    open_window 160 120
+    open_window 160 120 || continue
     XSCREENSAVER_WINDOW=$WIN_ID hack "run$runs" --root "$flag" "$value" --fps
     drew=blank
     wait_for drawn_in "$E2E_TMP/run.png" "$WIN_ID" && drew=drawn
