@@ -61,7 +61,7 @@ open_window() {
 start_window() {
   WIN_ID=""
   E2E_WINDOWS=$((E2E_WINDOWS + 1))
-  local end=$1 to="$E2E_TMP/window$E2E_WINDOWS.in" from="$E2E_TMP/window$E2E_WINDOWS.out" line=""
+  local end=$1 to="$E2E_TMP/window$E2E_WINDOWS.in" from="$E2E_TMP/window$E2E_WINDOWS.out" line="" part=""
   shift
   mkfifo "$to" "$from"
   "$QUILLO_WINDOW" "$@" <"$to" >"$from" 2>"$E2E_TMP/window$E2E_WINDOWS.err" &
@@ -70,10 +70,14 @@ start_window() {
   # Read-write opens never block, so a window program that fails to start cannot hang
   # the script; the reads' timeouts cover it, and its exit ends the wait.
   exec {WIN_TO}<>"$to" {WIN_FROM}<>"$from"
-  until read -t 0.1 -r line <&"$WIN_FROM"; do
+  # A read that times out keeps what it has read of the line in `part`, and the next read
+  # goes on after it: the pieces make the line.
+  until read -t 0.1 -r part <&"$WIN_FROM"; do
+    line+=$part
     kill -0 "$WIN_KEEP" 2>/dev/null || return 0
     passed "$end" && return 0
   done
+  line+=$part
   WIN_ID=${line#window=}
 }
 tell_window() {
