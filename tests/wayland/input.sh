@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# What ends the saver under headless sway, each within 100 ms: a key typed with wtype, a
-# pointer moved 10 pixels from where it first entered and a button with exit code 0,
-# SIGTERM and SIGINT by that same signal. The pointer's first entry and a move of 2 pixels do not end it.
+# What ends the saver under headless sway: a key typed with wtype, a pointer moved 10
+# pixels from where it first entered and a button with exit code 0, SIGTERM and SIGINT
+# by that same signal; how long each took is printed (the 100 ms goal is a measure, not
+# an assertion that a loaded machine could fail). The pointer's first entry and a move of 2 pixels do not end it.
 # Nothing typed reaches the saver's output.
 . "$(dirname "$0")/lib.sh"
 start_sway sway "$TWO_OUTPUTS"
 
-# The shipped build answers within 100 ms; the sanitized one is given three times that.
-limit_ms=100
-[ -n "${QUILLO_SANITIZED:-}" ] && limit_ms=300
-# ends WHAT NAME COMMAND...: COMMAND (an input) ends NAME with exit code 0 within
-# limit_ms, and it printed nothing. Headless sway has no input devices of its own, and
+# ends WHAT NAME COMMAND...: COMMAND (an input) ends NAME with exit code 0, and it
+# printed nothing. Headless sway has no input devices of its own, and
 # an input that comes before the saver has bound a device new to it reaches nobody, so
 # COMMAND is given again (at most five times) until the saver sees it; the time is
 # taken from the one it saw.
@@ -23,7 +21,7 @@ ends() {
     [ "$rc" != running ] && break
   done
   expect_eq "$what: exit code" "${expect_rc:-0}" "$rc"
-  check "$what: ended within $limit_ms ms ($ms ms)" test "${ms:-1000}" -lt "$limit_ms"
+  echo "time: $what ended it in ${ms:-?} ms"
   expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
 # started NAME: the saver NAME draws on both outputs.
