@@ -10,7 +10,7 @@
 #include "common/version.h"
 #include "settings/settings.h"
 
-const FlagSpec SceneFlags[] = {
+const FlagRow SceneFlags[] = {
     {"--main-colour", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "0 to 255", "215",
      "hue of the glow patches", false},
     {"--change-rate", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "0 to 10", "5",
@@ -22,7 +22,7 @@ const FlagSpec SceneFlags[] = {
     {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
 };
 
-const FlagSpec InfoFlags[] = {
+const FlagRow InfoFlags[] = {
     {"--help", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print this help and exit", false},
     {"--version", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print the version and exit", false},
     {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
@@ -74,9 +74,9 @@ std::string Shown(const char* text, size_t longest) {
 const size_t LongestShownValue = 40;
 const size_t LongestShownFlag = 200;
 
-const FlagSpec* FindFlag(FlagTables tables, const char* name) {
-  for (const FlagSpec* table : tables)
-    for (const FlagSpec* row = table; row->Name != nullptr; ++row)
+const FlagRow* FindFlag(FlagTables tables, const char* name) {
+  for (const FlagRow* table : tables)
+    for (const FlagRow* row = table; row->Name != nullptr; ++row)
       if (std::strcmp(row->Name + 2, name) == 0) return row;
   return nullptr;
 }
@@ -85,30 +85,30 @@ std::string Quoted(const char* text, size_t longest) { return "'" + Shown(text, 
 
 }  // namespace
 
-bool ReadFlagValue(const FlagSpec& spec, const char* text, FlagArg* arg) {
+bool ReadFlagValue(const FlagRow& flag, const char* text, FlagArg* arg) {
   if (text == nullptr || *text == '\0') return false;
-  switch (spec.Kind) {
+  switch (flag.Kind) {
     case FlagKind::Switch:
       return false;
     case FlagKind::Text:
       arg->Text = text;
       return true;
     case FlagKind::Integer: {
-      if (!HasNumberForm(spec.Kind, text)) return false;
+      if (!HasNumberForm(flag.Kind, text)) return false;
       errno = 0;
       const long long value = std::strtoll(text, nullptr, 10);
-      if (errno != 0 || double(value) < spec.Low || double(value) > spec.High) return false;
+      if (errno != 0 || double(value) < flag.Low || double(value) > flag.High) return false;
       arg->Text = text;
       arg->Integer = value;
       return true;
     }
     case FlagKind::Fraction: {
-      if (!HasNumberForm(spec.Kind, text)) return false;
+      if (!HasNumberForm(flag.Kind, text)) return false;
       errno = 0;
       const double value = std::strtod(text, nullptr);
       // ERANGE also marks an underflow, whose result is the subnormal (or zero) nearest
       // the text: that is the number asked for. An overflow gives infinity.
-      if (!std::isfinite(value) || value < spec.Low || value > spec.High) return false;
+      if (!std::isfinite(value) || value < flag.Low || value > flag.High) return false;
       arg->Text = text;
       arg->Number = value;
       return true;
@@ -127,19 +127,19 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
       *error = "unexpected argument " + Quoted(given, LongestShownFlag);
       return false;
     }
-    const FlagSpec* spec = *name == '-' || *name == '\0' ? nullptr : FindFlag(tables, name);
-    if (spec == nullptr) {
+    const FlagRow* flag = *name == '-' || *name == '\0' ? nullptr : FindFlag(tables, name);
+    if (flag == nullptr) {
       *error = "unknown flag " + Quoted(given, LongestShownFlag);
       return false;
     }
-    FlagArg arg = {spec, given, nullptr, 0, 0.0};
-    if (spec->Kind != FlagKind::Switch) {
+    FlagArg arg = {flag, given, nullptr, 0, 0.0};
+    if (flag->Kind != FlagKind::Switch) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (value == nullptr) {
         *error = "missing value for " + Quoted(given, LongestShownFlag);
         return false;
       }
-      if (!ReadFlagValue(*spec, value, &arg)) {
+      if (!ReadFlagValue(*flag, value, &arg)) {
         arg.Text = value;
         *error = BadValueText(arg);
         return false;
@@ -154,12 +154,12 @@ std::string BadValueText(const FlagArg& arg) {
   return "bad value " + Quoted(arg.Text, LongestShownValue) + " for " + Quoted(arg.Given, LongestShownFlag);
 }
 
-bool IsFlag(const FlagArg& arg, const char* name) { return std::strcmp(arg.Spec->Name, name) == 0; }
+bool IsFlag(const FlagArg& arg, const char* name) { return std::strcmp(arg.Row->Name, name) == 0; }
 
 std::string FlagSynopsis(FlagTables tables) {
   std::string synopsis;
-  for (const FlagSpec* table : tables)
-    for (const FlagSpec* row = table; row->Name != nullptr; ++row) {
+  for (const FlagRow* table : tables)
+    for (const FlagRow* row = table; row->Name != nullptr; ++row) {
       std::string item = row->Name;
       if (row->Meta != nullptr) item += std::string(" ") + row->Meta;
       if (row->OrPrevious && !synopsis.empty() && synopsis.back() == ']') {
@@ -174,8 +174,8 @@ std::string FlagSynopsis(FlagTables tables) {
 
 std::string FlagHelpLines(FlagTables tables) {
   std::string lines;
-  for (const FlagSpec* table : tables)
-    for (const FlagSpec* row = table; row->Name != nullptr; ++row) {
+  for (const FlagRow* table : tables)
+    for (const FlagRow* row = table; row->Name != nullptr; ++row) {
       std::string left = std::string("  ") + row->Name;
       if (row->Meta != nullptr) left += std::string(" ") + row->Meta;
       left.resize(left.size() < 24 ? 24 : left.size() + 1, ' ');

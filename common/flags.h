@@ -21,7 +21,7 @@ enum class FlagKind {
 };
 
 // One row of a table; a table ends with a row whose Name is null.
-struct FlagSpec {
+struct FlagRow {
   const char* Name;     // with two dashes, "--main-colour"; one dash is taken as well
   FlagKind Kind;
   const char* Meta;     // the value as the usage names it ("N", "X", "FILE"); null for a switch
@@ -34,21 +34,21 @@ struct FlagSpec {
 
 // One flag of a command line, as the parser read it.
 struct FlagArg {
-  const FlagSpec* Spec;  // the row it matched
+  const FlagRow* Row;  // the row it matched
   const char* Given;     // the flag as written ("-root", "--root")
   const char* Text;      // its value as given; null for a switch
   int64_t Integer;       // an Integer flag's value
   double Number;         // a Fraction flag's value, in double; finite in single precision
 };
 
-using FlagTables = std::initializer_list<const FlagSpec*>;
+using FlagTables = std::initializer_list<const FlagRow*>;
 
 // The scene's four settings: --main-colour, --change-rate, --coverage, --spawn-points.
 // Every signed 32-bit value and every number finite in single precision is taken; the
 // help lines name the dialog's ranges, and the scene bounds what it cannot draw.
-extern const FlagSpec SceneFlags[];
+extern const FlagRow SceneFlags[];
 // --help and --version, which every program takes.
-extern const FlagSpec InfoFlags[];
+extern const FlagRow InfoFlags[];
 
 // Reads argv[1..argc-1] against the rows of `tables`, in order, into *args. Flags may be
 // written with one dash or two. False, with one line (no newline, no program name) in
@@ -65,7 +65,7 @@ std::string BadValueText(const FlagArg& arg);
 bool IsFlag(const FlagArg& arg, const char* name);
 // The value check behind ParseFlags for one row: false for a text outside the row's
 // form or range (null included); else the value in *arg.
-bool ReadFlagValue(const FlagSpec& spec, const char* text, FlagArg* arg);
+bool ReadFlagValue(const FlagRow& flag, const char* text, FlagArg* arg);
 
 // "[--window | --root | --window-id ID] [--fps]": every row of `tables` in brackets.
 std::string FlagSynopsis(FlagTables tables);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-const FlagSpec HackTargetFlags[] = {
+const FlagRow HackTargetFlags[] = {
     {"--window", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
      "a window of its own, 1280 x 720, titled \"Quillomarent\"; the default", false},
     {"--root", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
@@ -18,7 +18,7 @@ const FlagSpec HackTargetFlags[] = {
     {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
 };
 
-const FlagSpec HackRunFlags[] = {
+const FlagRow HackRunFlags[] = {
     {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", "the clock",
      "seed in place of the clock: the same seed, the same frames", false},
     {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "no end",

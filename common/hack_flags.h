@@ -37,8 +37,8 @@ HackOptions DefaultHackOptions();
 
 // The hack's flags: where it draws, the scene's settings (SceneFlags), the run, then
 // --help and --version.
-extern const FlagSpec HackTargetFlags[];
-extern const FlagSpec HackRunFlags[];
+extern const FlagRow HackTargetFlags[];
+extern const FlagRow HackRunFlags[];
 // "usage: quillomarent [--window | ...]": one line made from the tables, the source of
 // truth for the manual page's flag list and the dialog file's flags.
 std::string HackUsage();

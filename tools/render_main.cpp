@@ -19,7 +19,7 @@
 #include "settings/settings.h"
 
 namespace {
-const FlagSpec PictureFlags[] = {
+const FlagRow PictureFlags[] = {
     {"--width", FlagKind::Integer, "W", 1, 8192, "1 to 8192", "1280", "picture width in pixels", false},
     {"--height", FlagKind::Integer, "H", 1, 8192, "1 to 8192", "720", "picture height in pixels", false},
     {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "120", "frames to draw", false},
@@ -27,7 +27,7 @@ const FlagSpec PictureFlags[] = {
      "reseed the generator with S, as the window's erase request does", false},
     {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
 };
-const FlagSpec OutputFlags[] = {
+const FlagRow OutputFlags[] = {
     {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, nullptr,
      "write the last frame there as a PNG; FILE.webp: every K-th frame as an animated WebP", false},
     {"--out-dir", FlagKind::Text, "DIR", 0, 0, nullptr, nullptr,

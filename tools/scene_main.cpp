@@ -17,7 +17,7 @@
 #include "settings/settings.h"
 
 namespace {
-const FlagSpec ReplayFlags[] = {
+const FlagRow ReplayFlags[] = {
     {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
      "reseed the generator with S, as the window's erase request does", false},
     {"--frames", FlagKind::Integer, "N", 0, INT32_MAX, "0 to 2147483647", "0", "frames to advance", false},

@@ -13,7 +13,7 @@
 
 namespace {
 
-const FlagSpec TestFlags[] = {
+const FlagRow TestFlags[] = {
     {"--size", FlagKind::Integer, "N", 1, 8192, "1 to 8192", "64", "picture size", false},
     {"--red", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "draw in red", false},
     {"--green", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "draw in green", true},
@@ -112,7 +112,7 @@ TEST(SettingFlags, ValuesReadAsTheNumbersTheyAre) {
 
 TEST(SettingFlags, TheTableDefaultsAreTheEmptyStoreDefaults) {
   SettingFlags fromTable = DefaultSettingFlags();
-  for (const FlagSpec* row = SceneFlags; row->Name != nullptr; ++row) {
+  for (const FlagRow* row = SceneFlags; row->Name != nullptr; ++row) {
     FlagArg arg = {row, row->Name, nullptr, 0, 0.0};
     ASSERT_TRUE(ReadFlagValue(*row, row->Default, &arg)) << row->Name;
     EXPECT_TRUE(TakeSettingFlag(arg, &fromTable)) << row->Name;

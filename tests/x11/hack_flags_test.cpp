@@ -116,8 +116,8 @@ TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   EXPECT_EQ(usage.find('\n'), std::string::npos);
   EXPECT_EQ(help.rfind(usage + "\n", 0), 0u) << "the help begins with the usage";
   int rows = 0;
-  for (const FlagSpec* table : {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags})
-    for (const FlagSpec* row = table; row->Name != nullptr; ++row, ++rows) {
+  for (const FlagRow* table : {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags})
+    for (const FlagRow* row = table; row->Name != nullptr; ++row, ++rows) {
       EXPECT_NE(usage.find(std::string(row->Name) + (row->Meta ? std::string(" ") + row->Meta : "")),
                 std::string::npos)
           << row->Name;
