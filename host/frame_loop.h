@@ -1,0 +1,81 @@
+// When the scene steps and when a surface draws, for every program that shows it: the
+// Windows scene window, the X11 hack, the Wayland saver and the offscreen render tool.
+// A host hands the loop its surfaces (poll, pace, make current, present, wait); the loop
+// owns the clock, the hold after --frames, the frame-rate overlay, the stop-signal
+// check and the pacing across several surfaces. Portable: tested natively against a
+// fake clock and fake surfaces.
+#pragma once
+#include <cstdint>
+
+#include "scene/scene_session.h"  // SceneViews: where a surface draws
+
+// The scene's clock: 60 steps a second of wall time, whatever the display's refresh or
+// the host's frame rate. Step 1 falls due when the loop starts, step n (n >= 1) at
+// start + (n - 1) * 1000000 / 60 microseconds, rounded down.
+constexpr int64_t StepsPerSecond = 60;
+// After a stall (a suspended machine, a stopped process, a frame that took this many
+// steps) the loop makes at most this many steps at once, then goes on from the present
+// rather than running a burst.
+constexpr int64_t MaxCatchUpSteps = 6;
+// A surface that has presented and not become ready within this long is taken as not
+// shown (an output the compositor does not draw): the others no longer wait for it.
+constexpr int64_t StragglerMicroseconds = 100000;
+
+// When step `step` (1, 2, ...) of a run started at `start` falls due, microseconds.
+int64_t StepDueAt(int64_t start, int64_t step);
+// How many steps have fallen due by `now` in a run started at `start`: 1 at start.
+int64_t StepsDueBy(int64_t start, int64_t now);
+
+// One surface as the host sees it at the moment of the question.
+struct LoopSurface {
+  bool Ready;            // it can draw now: configured, its last frame shown
+  bool Waiting;          // it presented and the compositor has not shown that yet
+  int64_t WaitingSince;  // with Waiting: when it presented, microseconds
+  int64_t ShownStep;     // the step it last presented, as Present was told; -1 when it
+                         // shows nothing of the current state (new, resized, exposed)
+};
+
+// What a host gives the loop. Every callback gets `Host` back. Times are microseconds
+// on one monotonic clock (the host's Now).
+struct FrameTarget {
+  void* Host;
+  int64_t (*Now)(void* host);
+  // Handles every event already waiting, never blocks. False ends the run with *code:
+  // a dismissal, a closed window, a lost connection (the host keeps its own line).
+  bool (*Poll)(void* host, int* code);
+  // The surfaces now; their number may change between polls (outputs come and go).
+  int (*SurfaceCount)(void* host);
+  LoopSurface (*Surface)(void* host, int index);
+  // Makes the GL context current on surface `index`, with where it draws in *views.
+  // False ends the run with 1 (the host keeps its own line).
+  bool (*MakeCurrent)(void* host, int index, SceneViews* views);
+  // Shows what was drawn on surface `index`, which now shows step `step`. False ends
+  // the run with 1.
+  bool (*Present)(void* host, int index, int64_t step, int64_t now);
+  // Blocks until an input or event may have arrived, a stop signal, or `until` has
+  // passed; until < 0: no time limit.
+  void (*Wait)(void* host, int64_t until);
+  // A stop signal's number, 0 while none came; null on a host without them.
+  int (*Stopped)(void* host);
+};
+
+struct LoopOptions {
+  int64_t Steps;        // --frames N: N steps, the last shown until the run ends; 0: no end
+  int64_t LeastGap;     // --delay: the least microseconds between two frames; 0: at every step
+  bool ShowFps;         // --fps: the frame rate drawn over each surface's frame
+  bool Unpaced;         // no clock: every step drawn at once, one after another (the
+                        // offscreen tools, where frame N is step N)
+};
+
+// Runs the frame loop until Poll ends it, a callback fails or a stop signal comes.
+// Returns Poll's code, 1 after a failed MakeCurrent or Present, or 0 after a stop signal
+// (the host then ends by that signal).
+// - Each step advances the scene once: the last step due is drawn (DrawSceneFrame on the
+//   first surface that draws it, DrawSceneAgain on the others, SceneFramePresented once),
+//   and steps due before it advance the state without drawing.
+// - A surface draws at most once per step and no sooner than LeastGap after the last
+//   frame; a surface that waits less than StragglerMicroseconds holds the frame for the
+//   others; a ready surface whose ShownStep is not the newest step draws it again.
+// - After Steps steps nothing advances: stale surfaces draw the last state again, and the
+//   loop waits with no time limit.
+int RunFrameLoop(const FrameTarget& target, const LoopOptions& options);
