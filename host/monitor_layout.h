@@ -4,20 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "scene/scene_session.h"  // SceneViewport, MaxSceneViewports
+
 // A rectangle in device pixels, in virtual-screen coordinates (y grows downwards, may be
 // negative left of or above the primary monitor); right and bottom are exclusive.
 struct ScreenRect {
   int32_t Left, Top, Right, Bottom;
 };
-// A GL viewport inside the window, in device pixels from the window's bottom-left corner
-// (GL's origin), y growing upwards.
-struct SceneViewport {
-  int32_t X, Y, Width, Height;
-};
-
-// More monitors than this draw on the first ones only: the layout lives in a fixed
-// array, never allocated per frame.
-constexpr int MaxSceneViewports = 16;
 
 struct SceneLayout {
   bool Whole;      // one scene over the whole window: today's single-monitor frame, no scissor

@@ -7,6 +7,24 @@
 
 #include "settings/settings.h"
 
+// A GL viewport inside the drawable, in device pixels from its bottom-left corner (GL's
+// origin), y growing upwards.
+struct SceneViewport {
+  int32_t X, Y, Width, Height;
+};
+
+// More monitors than this on one drawable draw on the first ones only: the views live in
+// a fixed array, never allocated per frame.
+constexpr int MaxSceneViewports = 16;
+
+// Where one drawable shows the scene: its size, and the rectangles inside it that each
+// show a whole scene (one per monitor, or one over the whole drawable).
+struct SceneViews {
+  int32_t Width, Height;                   // the drawable, device pixels
+  int Count;                               // views in use, 1 .. MaxSceneViewports
+  SceneViewport Views[MaxSceneViewports];  // each drawn with the scene's projection
+};
+
 // Process start, before anything else: the colour cycle's period factors, the first
 // six draws of the random source.
 void StartSceneProcess();

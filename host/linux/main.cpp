@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/frame_heap.h"
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 #include "common/stop_signal.h"
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   StartSceneProcess();  // the first six draws, before anything else
   KeepHeapAcrossFrames();
 
-  HackOptions options = DefaultHackOptions();
+  LinuxOptions options = DefaultLinuxOptions();
   std::string error;
-  if (!ParseHackFlags(argc, argv, &options, &error)) {
+  if (!ParseLinuxFlags(argc, argv, &options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

@@ -53,7 +53,7 @@ int Stop(int code, bool withLine) {
 }
 }  // namespace
 
-int RunWaylandSaver(const HackOptions& options) {
+int RunWaylandSaver(const LinuxOptions& options) {
   std::string error;
   if (!OpenWaylandDisplay(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -2,11 +2,11 @@
 // all of them, until the user's input, SIGTERM or SIGINT, the compositor's close of its
 // surfaces or the loss of the connection.
 #pragma once
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 
 // Runs the saver with parsed options; the process start (StartSceneProcess), the
 // settings (ApplySceneSettings) and WatchStopSignals have run. Returns the exit code for
 // EndProcess, which ends by a recorded stop signal instead: 0 after input, a stop signal
 // or the surfaces' close (that one with a line on stderr), 1 with one line on stderr when
 // a set-up step fails or the connection is lost.
-int RunWaylandSaver(const HackOptions& options);
+int RunWaylandSaver(const LinuxOptions& options);

@@ -23,7 +23,7 @@ double MonotonicSeconds() {
 }
 }  // namespace
 
-int RunX11Hack(const HackOptions& options) {
+int RunX11Hack(const LinuxOptions& options) {
   std::string error;
   const HackWindowOpen opened = OpenHackWindow(options, &error);
   // XScreenSaver's daemon may destroy its window before it sends the stop signal: a hack

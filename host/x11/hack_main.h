@@ -1,10 +1,10 @@
 // The XScreenSaver hack's run: an X11 window (its own, XScreenSaver's or one named by
 // id) drawn with GLX until SIGTERM, SIGINT, the window's end or the user's close.
 #pragma once
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 
 // Runs the hack with parsed options; the process start (StartSceneProcess), the
 // settings (ApplySceneSettings) and WatchStopSignals have run. Returns the exit code
 // for EndProcess, which ends by a recorded stop signal instead: 0 after a stop, a close
 // or a window destroyed during set-up, 1 with one line on stderr when a set-up step fails.
-int RunX11Hack(const HackOptions& options);
+int RunX11Hack(const LinuxOptions& options);

@@ -251,7 +251,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
 }
 }  // namespace
 
-HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error) {
+HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
   Hack.Dpy = XOpenDisplay(options.Display);

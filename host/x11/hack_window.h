@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 #include "host/viewport_bound.h"
 
 // What the events since the last call brought.
@@ -33,7 +33,7 @@ enum class HackWindowOpen {
 // on it. Its own window (--window)
 // carries WM_CLASS "quillomarent", "Quillomarent", WM_CLIENT_MACHINE and _NET_WM_PID.
 // Call CloseHackWindow afterwards whatever the result.
-HackWindowOpen OpenHackWindow(const HackOptions& options, std::string* error);
+HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.
 void HackWindowSize(int* width, int* height);
 // Where the scene is drawn in the target window: all of it, or where the window is larger

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 #include "settings/slider_positions.h"
 
 namespace {
@@ -78,7 +78,7 @@ class DialogFile : public ::testing::Test {
 };
 
 TEST_F(DialogFile, SettingsSlidersMatchTheWindowsDialogAndTheHack) {
-  const SettingFlags defaults = DefaultHackOptions().Scene;
+  const SettingFlags defaults = DefaultLinuxOptions().Scene;
   // The colour strip under MainColour runs red to magenta (a picture, not a text), and
   // the spawn slider's heading is the word its two end labels share.
   const SliderCase cases[] = {
@@ -117,13 +117,13 @@ TEST_F(DialogFile, DelaySliderStartsAtTheHacksPauseWithinWhatItAccepts) {
   const Attributes delay = NumberElement(xml_, "delay");
   ASSERT_FALSE(delay.empty());
   EXPECT_EQ(delay.at("arg"), "--delay %");
-  EXPECT_EQ(Number(delay, "default"), DefaultHackOptions().DelayMicroseconds);
+  EXPECT_EQ(Number(delay, "default"), DefaultLinuxOptions().DelayMicroseconds);
   for (const char* end : {"low", "high"}) {
     const std::string value = delay.at(end);
     const char* args[] = {"quillomarent", "--delay", value.c_str()};
-    HackOptions options = DefaultHackOptions();
+    LinuxOptions options = DefaultLinuxOptions();
     std::string error;
-    EXPECT_TRUE(ParseHackFlags(3, args, &options, &error)) << end << " " << value << ": " << error;
+    EXPECT_TRUE(ParseLinuxFlags(3, args, &options, &error)) << end << " " << value << ": " << error;
     EXPECT_EQ(options.DelayMicroseconds, std::stoi(value)) << end;
   }
 }

@@ -112,7 +112,7 @@ done
 # again (the date of the last commit is read then), built, then cpack.
 if [ -f "$native/CPackConfig.cmake" ] && [ -x "$native/bin/quillomarent" ]; then
   if cmake "$native" >"$work/cpack.log" 2>&1 &&
-     cmake --build "$native" -j 4 --target quillomarent_x11 quillo_manpage quillo_debian_docs >>"$work/cpack.log" 2>&1 &&
+     cmake --build "$native" -j 4 --target quillomarent_linux quillo_manpage quillo_debian_docs >>"$work/cpack.log" 2>&1 &&
      cpack --config "$native/CPackConfig.cmake" -G DEB -B "$work/deb" >>"$work/cpack.log" 2>&1; then
     deb=$(ls "$work"/deb/quillomarent_*.deb 2>/dev/null | head -n1)
     same_bytes "$(basename "$deb")" "$deb" "$(ls "$again"/deb/quillomarent_*.deb | head -n1)"

@@ -32,7 +32,7 @@ export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct)
 cmake --preset native -S "$work/tree" -DBUILD_TESTING=OFF >"$work/configure-native.log" 2>&1 ||
   { tail -n 30 "$work/configure-native.log"; exit 1; }
-cmake --build "$work/tree/build/native" -j 4 --target quillomarent_x11 quillo_manpage quillo_debian_docs \
+cmake --build "$work/tree/build/native" -j 4 --target quillomarent_linux quillo_manpage quillo_debian_docs \
   >"$work/build-native.log" 2>&1 || { tail -n 30 "$work/build-native.log"; exit 1; }
 cpack --config "$work/tree/build/native/CPackConfig.cmake" -G DEB -B "$work/again/deb" >"$work/cpack.log" 2>&1 ||
   { tail -n 30 "$work/cpack.log"; exit 1; }

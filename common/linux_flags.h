@@ -15,7 +15,7 @@ enum class HackTarget {
   Wayland,    // --wayland: every output of $WAYLAND_DISPLAY
 };
 
-struct HackOptions {
+struct LinuxOptions {
   HackTarget Target;         // the last of --window, --root, --window-id and --wayland wins
   unsigned long WindowId;    // with --window-id: non-zero, at most 32 bits
   const char* Display;       // --display NAME: the X display; null: $DISPLAY
@@ -33,7 +33,7 @@ struct HackOptions {
 
 // The defaults: own window on $DISPLAY, empty-store settings, clock seed, no end,
 // 16000 us, no fps.
-HackOptions DefaultHackOptions();
+LinuxOptions DefaultLinuxOptions();
 
 // The hack's flags: where it draws, the scene's settings (SceneFlags), the run, then
 // --help and --version.
@@ -49,7 +49,7 @@ std::string HackHelp();
 // XScreenSaver's own lists do. False, with one line (no newline) in *error naming the
 // flag and ending in the usage, for an unknown flag or argument, a missing value or a
 // value out of range.
-bool ParseHackFlags(int argc, const char* const* argv, HackOptions* options, std::string* error);
+bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
 
 // A window id as XScreenSaver writes it: decimal or 0x-hex, non-zero, at most 32 bits
 // (X resource ids are 29 bits), nothing else around it.

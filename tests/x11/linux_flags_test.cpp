@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 
 namespace {
 
-bool Parse(std::vector<const char*> args, HackOptions* o, std::string* error) {
+bool Parse(std::vector<const char*> args, LinuxOptions* o, std::string* error) {
   args.insert(args.begin(), "quillomarent");
-  *o = DefaultHackOptions();
-  return ParseHackFlags(int(args.size()), args.data(), o, error);
+  *o = DefaultLinuxOptions();
+  return ParseLinuxFlags(int(args.size()), args.data(), o, error);
 }
 
-TEST(HackFlags, NoFlagsGiveTheDefaults) {
-  HackOptions o;
+TEST(LinuxFlags, NoFlagsGiveTheDefaults) {
+  LinuxOptions o;
   std::string error;
   ASSERT_TRUE(Parse({}, &o, &error));
   EXPECT_EQ(o.Target, HackTarget::OwnWindow);
@@ -34,8 +34,8 @@ TEST(HackFlags, NoFlagsGiveTheDefaults) {
   EXPECT_FALSE(o.ShowFps);
 }
 
-TEST(HackFlags, EveryFlagSetsItsOption) {
-  HackOptions o;
+TEST(LinuxFlags, EveryFlagSetsItsOption) {
+  LinuxOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--main-colour", "-7", "--change-rate", "2.5", "--coverage", "100", "--spawn-points", "60",
                      "--seed", "4294967295", "--frames", "2147483647", "--delay", "0", "--fps", "--window-id", "0x2a",
@@ -58,7 +58,7 @@ TEST(HackFlags, EveryFlagSetsItsOption) {
   EXPECT_FALSE(o.ShowHelp);
 }
 
-TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
+TEST(LinuxFlags, OneDashSpellingsAndTheLastTargetWin) {
   const struct {
     std::vector<const char*> Args;
     HackTarget Target;
@@ -72,12 +72,12 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
       {{"--window-id", "12", "-wayland"}, HackTarget::Wayland},
   };
   for (const auto& c : cases) {
-    HackOptions o;
+    LinuxOptions o;
     std::string error;
     ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
     EXPECT_EQ(o.Target, c.Target) << c.Args[0];
   }
-  HackOptions o;
+  LinuxOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"-coverage", "8", "-fps", "-display", ":1"}, &o, &error));
   EXPECT_EQ(o.Scene.Coverage, 8.0);
@@ -85,7 +85,7 @@ TEST(HackFlags, OneDashSpellingsAndTheLastTargetWin) {
   EXPECT_STREQ(o.Display, ":1") << "as XScreenSaver passes it";
 }
 
-TEST(HackFlags, HelpAndVersionAreTaken) {
+TEST(LinuxFlags, HelpAndVersionAreTaken) {
   const struct {
     std::vector<const char*> Args;
     bool Help, Version;
@@ -97,18 +97,18 @@ TEST(HackFlags, HelpAndVersionAreTaken) {
       {{"--help", "--version"}, true, true},
   };
   for (const auto& c : cases) {
-    HackOptions o;
+    LinuxOptions o;
     std::string error;
     ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
     EXPECT_EQ(o.ShowHelp, c.Help) << c.Args[0];
     EXPECT_EQ(o.ShowVersion, c.Version) << c.Args[0];
   }
-  HackOptions o;
+  LinuxOptions o;
   std::string error;
   EXPECT_FALSE(Parse({"--help", "--bogus"}, &o, &error)) << "a bad flag is refused, help or not";
 }
 
-TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
+TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   const std::string usage = HackUsage();
   const std::string help = HackHelp();
   EXPECT_EQ(usage.rfind("usage: quillomarent [--window | --root | --window-id ID | --wayland] [--display NAME] ", 0), 0u)
@@ -122,7 +122,7 @@ TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
                 std::string::npos)
           << row->Name;
       EXPECT_NE(help.find("\n  " + std::string(row->Name) + " "), std::string::npos) << row->Name;
-      HackOptions o;
+      LinuxOptions o;
       std::string error;
       const char* value = row->Kind == FlagKind::Switch ? nullptr : row->Kind == FlagKind::Text ? "1" : "3";
       std::vector<const char*> args = {row->Name};
@@ -132,7 +132,7 @@ TEST(HackFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   EXPECT_EQ(rows, 15);
 }
 
-TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
+TEST(LinuxFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
   const std::vector<std::vector<const char*>> refused = {
       {"--bogus"},        {"root"},          {"---root"},           {"--"},
       {"--coverage"},     {"--coverage", "nan"}, {"--change-rate", "1e999"}, {"--change-rate", "-1e39"}, {"--main-colour", "2147483648"},
@@ -142,7 +142,7 @@ TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
       {"--display"}, {"--display", ""}, {"--coverage", "0x10"}, {"--change-rate", "+5"}, {"--change-rate", " 5"},
   };
   for (const auto& args : refused) {
-    HackOptions o;
+    LinuxOptions o;
     std::string error;
     EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -152,7 +152,7 @@ TEST(HackFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
   }
 }
 
-TEST(HackFlags, WindowIdsInDecimalAndHex) {
+TEST(LinuxFlags, WindowIdsInDecimalAndHex) {
   const struct {
     const char* Text;
     bool Ok;

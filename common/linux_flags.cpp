@@ -1,4 +1,4 @@
-#include "common/hack_flags.h"
+#include "common/linux_flags.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,8 +42,8 @@ std::string HackHelp() {
          "Settings outside the ranges named are bounded as the scene bounds them.\n";
 }
 
-HackOptions DefaultHackOptions() {
-  HackOptions o;
+LinuxOptions DefaultLinuxOptions() {
+  LinuxOptions o;
   o.Target = HackTarget::OwnWindow;
   o.WindowId = 0;
   o.Display = nullptr;
@@ -74,7 +74,7 @@ bool ParseWindowId(const char* text, unsigned long* id) {
   return true;
 }
 
-bool ParseHackFlags(int argc, const char* const* argv, HackOptions* o, std::string* error) {
+bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
   std::vector<FlagArg> args;
   std::string refused;
   if (!ParseFlags(argc, argv, HackTables, &args, &refused)) {
