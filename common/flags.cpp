@@ -1,6 +1,8 @@
 #include "common/flags.h"
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstddef>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -11,21 +13,24 @@
 #include "settings/settings.h"
 
 const FlagRow SceneFlags[] = {
-    {"--main-colour", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "0 to 255", "215",
-     "hue of the glow patches", false},
-    {"--change-rate", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "0 to 10", "5",
-     "speed of the colour cycling", false},
-    {"--coverage", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "4 to 44", "24",
-     "half-size of each glow patch in degrees", false},
-    {"--spawn-points", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "3 to 33", "15",
-     "amount of lightning: bolts 1 to N - 1 are drawn", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    {"--main-colour", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "0 to 255", DefaultMainColour, nullptr,
+     "hue of the glow patches", false, StoreInt64, offsetof(SettingFlags, MainColour), NoField},
+    {"--change-rate", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "0 to 10", DefaultChangeRate, nullptr,
+     "speed of the colour cycling", false, StoreDouble, offsetof(SettingFlags, ChangeRate), NoField},
+    {"--coverage", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "4 to 44", DefaultCoverage, nullptr,
+     "half-size of each glow patch in degrees", false, StoreDouble, offsetof(SettingFlags, Coverage), NoField},
+    {"--spawn-points", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "3 to 33", DefaultSpawnPoints, nullptr,
+     "amount of lightning: bolts 1 to N - 1 are drawn", false, StoreInt64, offsetof(SettingFlags, SpawnPoints),
+     NoField},
+    {},
 };
 
 const FlagRow InfoFlags[] = {
-    {"--help", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print this help and exit", false},
-    {"--version", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "print the version and exit", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    {"--help", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "print this help and exit", false,
+     StoreSwitch, offsetof(InfoRequest, Help), NoField},
+    {"--version", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "print the version and exit", false,
+     StoreSwitch, offsetof(InfoRequest, Version), NoField},
+    {},
 };
 
 namespace {
@@ -75,8 +80,8 @@ const size_t LongestShownValue = 40;
 const size_t LongestShownFlag = 200;
 
 const FlagRow* FindFlag(FlagTables tables, const char* name) {
-  for (const FlagRow* table : tables)
-    for (const FlagRow* row = table; row->Name != nullptr; ++row)
+  for (const FlagTable& table : tables)
+    for (const FlagRow* row = table.Rows; row->Name != nullptr; ++row)
       if (std::strcmp(row->Name + 2, name) == 0) return row;
   return nullptr;
 }
@@ -132,7 +137,7 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
       *error = "unknown flag " + Quoted(given, LongestShownFlag);
       return false;
     }
-    FlagArg arg = {flag, given, nullptr, 0, 0.0};
+    FlagArg arg = {flag, given, nullptr, flag->Kind == FlagKind::Switch ? 1 : 0, 0.0};
     if (flag->Kind != FlagKind::Switch) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (value == nullptr) {
@@ -154,12 +159,88 @@ std::string BadValueText(const FlagArg& arg) {
   return "bad value " + Quoted(arg.Text, LongestShownValue) + " for " + Quoted(arg.Given, LongestShownFlag);
 }
 
-bool IsFlag(const FlagArg& arg, const char* name) { return std::strcmp(arg.Row->Name, name) == 0; }
+namespace {
+
+template <typename T>
+T& FieldOf(const FlagArg& arg, void* options) {
+  return *reinterpret_cast<T*>(static_cast<char*>(options) + arg.Row->Field);
+}
+
+// Where the fields of `row`'s table lie in the options; null when no table has the row.
+char* TableFields(FlagTables tables, const FlagRow* row, void* options) {
+  for (const FlagTable& table : tables)
+    for (const FlagRow* r = table.Rows; r->Name != nullptr; ++r)
+      if (r == row) return static_cast<char*>(options) + table.Base;
+  return nullptr;
+}
+
+bool Store(const FlagArg& arg, char* fields, bool given, std::string* error) {
+  if (!arg.Row->Set(arg, fields, error)) return false;
+  if (arg.Row->Given != NoField) *reinterpret_cast<bool*>(fields + arg.Row->Given) = given;
+  return true;
+}
+
+}  // namespace
+
+bool StoreInt32(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<int32_t>(arg, options) = int32_t(arg.Integer);
+  return true;
+}
+bool StoreUint32(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<uint32_t>(arg, options) = uint32_t(arg.Integer);
+  return true;
+}
+bool StoreInt64(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<int64_t>(arg, options) = arg.Integer;
+  return true;
+}
+bool StoreDouble(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<double>(arg, options) = arg.Number;
+  return true;
+}
+bool StoreText(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<const char*>(arg, options) = arg.Text;
+  return true;
+}
+bool StoreSwitch(const FlagArg& arg, void* options, std::string*) {
+  FieldOf<bool>(arg, options) = arg.Integer != 0;
+  return true;
+}
+
+bool SetFlagDefaults(FlagTables tables, void* options, std::string* error) {
+  for (const FlagTable& table : tables)
+    for (const FlagRow* row = table.Rows; row->Name != nullptr; ++row) {
+      const FlagArg arg = {row, row->Name, nullptr, int64_t(row->Default), row->Default};
+      if (!Store(arg, static_cast<char*>(options) + table.Base, false, error)) return false;
+    }
+  return true;
+}
+
+bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
+  std::vector<FlagArg> args;
+  if (!SetFlagDefaults(tables, options, error) || !ParseFlags(argc, argv, tables, &args, error)) return false;
+  for (const FlagArg& arg : args)
+    if (!Store(arg, TableFields(tables, arg.Row, options), true, error)) return false;
+  return true;
+}
+
+std::string FlagDefaultText(const FlagRow& row) {
+  if (row.DefaultName != nullptr) return row.DefaultName;
+  char text[32] = "";
+  if (row.Kind == FlagKind::Integer) std::snprintf(text, sizeof text, "%" PRId64, int64_t(row.Default));
+  // The shortest form that reads back as the same double.
+  if (row.Kind == FlagKind::Fraction)
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, row.Default);
+      if (std::strtod(text, nullptr) == row.Default) break;
+    }
+  return text;
+}
 
 std::string FlagSynopsis(FlagTables tables) {
   std::string synopsis;
-  for (const FlagRow* table : tables)
-    for (const FlagRow* row = table; row->Name != nullptr; ++row) {
+  for (const FlagTable& table : tables)
+    for (const FlagRow* row = table.Rows; row->Name != nullptr; ++row) {
       std::string item = row->Name;
       if (row->Meta != nullptr) item += std::string(" ") + row->Meta;
       if (row->OrPrevious && !synopsis.empty() && synopsis.back() == ']') {
@@ -174,13 +255,14 @@ std::string FlagSynopsis(FlagTables tables) {
 
 std::string FlagHelpLines(FlagTables tables) {
   std::string lines;
-  for (const FlagRow* table : tables)
-    for (const FlagRow* row = table; row->Name != nullptr; ++row) {
+  for (const FlagTable& table : tables)
+    for (const FlagRow* row = table.Rows; row->Name != nullptr; ++row) {
       std::string left = std::string("  ") + row->Name;
       if (row->Meta != nullptr) left += std::string(" ") + row->Meta;
       left.resize(left.size() < 24 ? 24 : left.size() + 1, ' ');
       std::string values = row->Range != nullptr ? row->Range : "";
-      if (row->Default != nullptr) values += (values.empty() ? "default " : "; default ") + std::string(row->Default);
+      const std::string byDefault = FlagDefaultText(*row);
+      if (!byDefault.empty()) values += (values.empty() ? "default " : "; default ") + byDefault;
       lines += left + row->Help + (values.empty() ? "" : " (" + values + ")") + "\n";
     }
   return lines;
@@ -197,16 +279,10 @@ int PrintInfo(const char* program, const std::string& text) {
 }
 
 SettingFlags DefaultSettingFlags() {
-  return SettingFlags{DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
-}
-
-bool TakeSettingFlag(const FlagArg& arg, SettingFlags* flags) {
-  if (IsFlag(arg, "--main-colour")) flags->MainColour = arg.Integer;
-  else if (IsFlag(arg, "--change-rate")) flags->ChangeRate = arg.Number;
-  else if (IsFlag(arg, "--coverage")) flags->Coverage = arg.Number;
-  else if (IsFlag(arg, "--spawn-points")) flags->SpawnPoints = arg.Integer;
-  else return false;
-  return true;
+  SettingFlags flags;
+  std::string error;
+  SetFlagDefaults({SceneFlags}, &flags, &error);
+  return flags;
 }
 
 SettingsRecord SettingsFromFlags(const SettingFlags& flags) {

@@ -4,6 +4,7 @@
 // the usage and help texts made from the tables. A typo is refused, never run with a
 // silent default.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -20,38 +21,86 @@ enum class FlagKind {
   Text,      // any text but the empty one
 };
 
+struct FlagArg;
+// Stores `arg` (a parsed flag, or a row's default) into the options at `options`. False,
+// with one line in *error, for a value the row's form took but the program refuses.
+using FlagSetter = bool (*)(const FlagArg& arg, void* options, std::string* error);
+
+// For a row that marks nothing when given.
+const size_t NoField = size_t(-1);
+
 // One row of a table; a table ends with a row whose Name is null.
 struct FlagRow {
-  const char* Name;     // with two dashes, "--main-colour"; one dash is taken as well
+  const char* Name;         // with two dashes, "--main-colour"; one dash is taken as well
   FlagKind Kind;
-  const char* Meta;     // the value as the usage names it ("N", "X", "FILE"); null for a switch
-  double Low, High;     // the values taken (Integer, Fraction), both ends included
-  const char* Range;    // the values the help line names ("0 to 255"); null: none named
-  const char* Default;  // the default the help line names ("215"); null: none
-  const char* Help;     // what the flag does, in a few words
-  bool OrPrevious;      // the synopsis offers it as one choice with the row before it
+  const char* Meta;         // the value as the usage names it ("N", "X", "FILE"); null for a switch
+  double Low, High;         // the values taken (Integer, Fraction), both ends included
+  const char* Range;        // the values the help line names ("0 to 255"); null: none named
+  double Default;           // the value before any flag, in the row's kind (a switch's is 0 or
+                            // 1, exact for integers up to 2^53); a Text row's is always none
+  const char* DefaultName;  // what the help says for the default ("no end", "$DISPLAY"); null:
+                            // an Integer or Fraction row names Default, others none; "": none
+  const char* Help;         // what the flag does, in a few words
+  bool OrPrevious;          // the synopsis offers it as one choice with the row before it
+  FlagSetter Set;           // stores the value
+  size_t Field;             // where Set stores: an offset in the options (offsetof)
+  size_t Given;             // a bool made true when the flag is given, false by default; NoField
 };
 
-// One flag of a command line, as the parser read it.
+// One flag of a command line, as the parser read it; a row's default reads as one too.
 struct FlagArg {
   const FlagRow* Row;  // the row it matched
-  const char* Given;     // the flag as written ("-root", "--root")
-  const char* Text;      // its value as given; null for a switch
-  int64_t Integer;       // an Integer flag's value
-  double Number;         // a Fraction flag's value, in double; finite in single precision
+  const char* Given;   // the flag as written ("-root", "--root"); the row's name for a default
+  const char* Text;    // its value as given; null for a switch and for a default
+  int64_t Integer;     // an Integer flag's value; a switch's 1 when given
+  double Number;       // a Fraction flag's value, in double; finite in single precision
 };
 
-using FlagTables = std::initializer_list<const FlagRow*>;
+// The generic setters; each stores at arg.Row->Field a field of its type.
+bool StoreInt32(const FlagArg& arg, void* options, std::string* error);   // int32_t
+bool StoreUint32(const FlagArg& arg, void* options, std::string* error);  // uint32_t
+bool StoreInt64(const FlagArg& arg, void* options, std::string* error);   // int64_t
+bool StoreDouble(const FlagArg& arg, void* options, std::string* error);  // double
+bool StoreText(const FlagArg& arg, void* options, std::string* error);    // const char*, argv's
+bool StoreSwitch(const FlagArg& arg, void* options, std::string* error);  // bool
+
+// A table and where its fields lie in the options: the scene's rows fill a SettingFlags
+// that a program keeps inside its own options.
+struct FlagTable {
+  FlagTable(const FlagRow* rows, size_t base = 0) : Rows(rows), Base(base) {}
+  const FlagRow* Rows;
+  size_t Base;  // the offset of the table's fields in the options
+};
+
+// The rows every program that takes them shares: what --seed and --frames store, with
+// the program's range and texts. --seed S takes 0 to 4294967295 into a uint32_t at `seed`
+// and marks the bool at `seeded`.
+constexpr FlagRow SeedFlag(const char* help, const char* defaultName, size_t seed, size_t seeded) {
+  return {"--seed", FlagKind::Integer, "S", 0, 4294967295.0, "0 to 4294967295", 0, defaultName, help, false,
+          StoreUint32, seed, seeded};
+}
+// --frames N, from `low` to 2147483647 (`range` names them), into an int64_t at `frames`.
+constexpr FlagRow FramesFlag(double low, const char* range, double byDefault, const char* defaultName,
+                             const char* help, size_t frames) {
+  return {"--frames", FlagKind::Integer, "N", low, 2147483647.0, range, byDefault, defaultName, help, false,
+          StoreInt64, frames, NoField};
+}
+
+using FlagTables = std::initializer_list<FlagTable>;
 
 // The scene's four settings: --main-colour, --change-rate, --coverage, --spawn-points.
 // Every signed 32-bit value and every number finite in single precision is taken; the
 // help lines name the dialog's ranges, and the scene bounds what it cannot draw.
 extern const FlagRow SceneFlags[];
-// --help and --version, which every program takes.
+// --help and --version, which every program takes, into an InfoRequest.
 extern const FlagRow InfoFlags[];
+struct InfoRequest {
+  bool Help;     // --help: print the help and exit, doing nothing else
+  bool Version;  // --version: print the version and exit, doing nothing else
+};
 
 // Reads argv[1..argc-1] against the rows of `tables`, in order, into *args. Flags may be
-// written with one dash or two. False, with one line (no newline, no program name) in
+// written with one dash or two. The rows' setters are not run. False, with one line (no newline, no program name) in
 // *error naming the argument as given, for an argument that is no flag, an unknown flag,
 // a missing value or a value outside its row's form or range. A refused value longer
 // than 40 characters (a flag longer than 200) is cut short there, never inside a UTF-8
@@ -61,8 +110,16 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
 // "bad value '<value>' for '<flag as given>'", the value cut and made printable as
 // ParseFlags does: for a program's own checks of a Text value.
 std::string BadValueText(const FlagArg& arg);
-// Whether `arg` matched the row named `name`.
-bool IsFlag(const FlagArg& arg, const char* name);
+// Every row's default into *options, its Given mark false. False, with the setter's line
+// in *error, if a setter refuses a default (a table's own fault).
+bool SetFlagDefaults(FlagTables tables, void* options, std::string* error);
+// The defaults, then ParseFlags, then each flag's setter in the order given (the last of
+// a flag given twice wins). False, with one line in *error as ParseFlags or the setter
+// gave it.
+bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error);
+// What the help line names as the row's default: "215", "2.5", its DefaultName; "" for
+// none.
+std::string FlagDefaultText(const FlagRow& row);
 // The value check behind ParseFlags for one row: false for a text outside the row's
 // form or range (null included); else the value in *arg.
 bool ReadFlagValue(const FlagRow& flag, const char* text, FlagArg* arg);
@@ -79,16 +136,15 @@ std::string VersionText(const char* program);
 // it was not (a closed or full output).
 int PrintInfo(const char* program, const std::string& text);
 
-// The four settings as flags give them; starts at the defaults of an empty store.
+// The four settings as flags give them; the table's defaults are an empty store's.
 struct SettingFlags {
   int64_t MainColour;   // --main-colour, any signed 32-bit value
   double Coverage;      // --coverage, any number finite in single precision
   double ChangeRate;    // --change-rate, any number finite in single precision
   int64_t SpawnPoints;  // --spawn-points, any signed 32-bit value
 };
+// SceneFlags' defaults.
 SettingFlags DefaultSettingFlags();
-// Whether `arg` is one of the scene's flags; if it is, its value is in *flags.
-bool TakeSettingFlag(const FlagArg& arg, SettingFlags* flags);
 // The settings record the flags give, in single precision where the record is.
 // Values the scene cannot take are bounded where it draws them.
 SettingsRecord SettingsFromFlags(const SettingFlags& flags);

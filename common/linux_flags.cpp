@@ -1,36 +1,67 @@
 #include "common/linux_flags.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+
+namespace {
+
+template <HackTarget target>
+bool SetTarget(const FlagArg& arg, void* options, std::string*) {
+  if (arg.Integer != 0) static_cast<LinuxOptions*>(options)->Target = target;
+  return true;
+}
+
+// XScreenSaver's form of a window id, which the Text row alone does not check.
+bool SetWindowId(const FlagArg& arg, void* options, std::string* error) {
+  LinuxOptions* o = static_cast<LinuxOptions*>(options);
+  if (arg.Text == nullptr) {
+    o->WindowId = 0;
+    return true;
+  }
+  if (!ParseWindowId(arg.Text, &o->WindowId)) {
+    *error = BadValueText(arg);
+    return false;
+  }
+  o->Target = HackTarget::WindowId;
+  return true;
+}
+
+}  // namespace
 
 const FlagRow HackTargetFlags[] = {
-    {"--window", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
-     "a window of its own, 1280 x 720, titled \"Quillomarent\"; the default", false},
-    {"--root", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
-     "the window in XSCREENSAVER_WINDOW, else the root window", true},
-    {"--window-id", FlagKind::Text, "ID", 0, 0, nullptr, nullptr,
-     "that window, decimal or 0x-hex; the run ends when it is destroyed", true},
-    {"--wayland", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr,
-     "every output of the Wayland compositor in WAYLAND_DISPLAY, one frame for all", true},
-    {"--display", FlagKind::Text, "NAME", 0, 0, nullptr, "$DISPLAY", "the X display to draw on", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    {"--window", FlagKind::Switch, nullptr, 0, 0, nullptr, 1, nullptr,
+     "a window of its own, 1280 x 720, titled \"Quillomarent\"; the default", false,
+     SetTarget<HackTarget::OwnWindow>, 0, NoField},
+    {"--root", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
+     "the window in XSCREENSAVER_WINDOW, else the root window", true, SetTarget<HackTarget::Root>, 0, NoField},
+    {"--window-id", FlagKind::Text, "ID", 0, 0, nullptr, 0, nullptr,
+     "that window, decimal or 0x-hex; the run ends when it is destroyed", true, SetWindowId, 0, NoField},
+    {"--wayland", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
+     "every output of the Wayland compositor in WAYLAND_DISPLAY, one frame for all", true,
+     SetTarget<HackTarget::Wayland>, 0, NoField},
+    {"--display", FlagKind::Text, "NAME", 0, 0, nullptr, 0, "$DISPLAY", "the X display to draw on", false,
+     StoreText, offsetof(LinuxOptions, Display), NoField},
+    {},
 };
 
 const FlagRow HackRunFlags[] = {
-    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", "the clock",
-     "seed in place of the clock: the same seed, the same frames", false},
-    {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "no end",
-     "draw N frames, then keep the last one until ended", false},
-    {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", "16000",
-     "pause between frames, 0 for none", false},
-    {"--fps", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "the frame rate in the bottom-left corner", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    SeedFlag("seed in place of the clock: the same seed, the same frames", "the clock",
+             offsetof(LinuxOptions, Seed), offsetof(LinuxOptions, Seeded)),
+    FramesFlag(1, "1 to 2147483647", 0, "no end", "draw N frames, then keep the last one until ended",
+               offsetof(LinuxOptions, Frames)),
+    {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", 16000, nullptr,
+     "pause between frames, 0 for none", false, StoreInt32, offsetof(LinuxOptions, DelayMicroseconds),
+     offsetof(LinuxOptions, DelayGiven)},
+    {"--fps", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "the frame rate in the bottom-left corner",
+     false, StoreSwitch, offsetof(LinuxOptions, ShowFps), NoField},
+    {},
 };
 
 namespace {
-const FlagTables HackTables = {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags};
+const FlagTables HackTables = {HackTargetFlags, {SceneFlags, offsetof(LinuxOptions, Scene)}, HackRunFlags,
+                               {InfoFlags, offsetof(LinuxOptions, Info)}};
 
 std::string Refusal(const std::string& what) { return "quillomarent: " + what + "; " + HackUsage(); }
 }  // namespace
@@ -44,18 +75,8 @@ std::string HackHelp() {
 
 LinuxOptions DefaultLinuxOptions() {
   LinuxOptions o;
-  o.Target = HackTarget::OwnWindow;
-  o.WindowId = 0;
-  o.Display = nullptr;
-  o.Scene = DefaultSettingFlags();
-  o.Seeded = false;
-  o.Seed = 0;
-  o.Frames = 0;
-  o.DelayMicroseconds = 16000;
-  o.DelayGiven = false;
-  o.ShowFps = false;
-  o.ShowHelp = false;
-  o.ShowVersion = false;
+  std::string error;
+  SetFlagDefaults(HackTables, &o, &error);
   return o;
 }
 
@@ -75,35 +96,8 @@ bool ParseWindowId(const char* text, unsigned long* id) {
 }
 
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
-  std::vector<FlagArg> args;
   std::string refused;
-  if (!ParseFlags(argc, argv, HackTables, &args, &refused)) {
-    *error = Refusal(refused);
-    return false;
-  }
-  for (const FlagArg& a : args) {
-    if (TakeSettingFlag(a, &o->Scene)) continue;
-    if (IsFlag(a, "--window")) o->Target = HackTarget::OwnWindow;
-    else if (IsFlag(a, "--root")) o->Target = HackTarget::Root;
-    else if (IsFlag(a, "--wayland")) o->Target = HackTarget::Wayland;
-    else if (IsFlag(a, "--window-id")) {
-      if (!ParseWindowId(a.Text, &o->WindowId)) {
-        *error = Refusal(BadValueText(a));
-        return false;
-      }
-      o->Target = HackTarget::WindowId;
-    } else if (IsFlag(a, "--display")) o->Display = a.Text;
-    else if (IsFlag(a, "--seed")) {
-      o->Seeded = true;
-      o->Seed = uint32_t(a.Integer);
-    } else if (IsFlag(a, "--frames")) o->Frames = int32_t(a.Integer);
-    else if (IsFlag(a, "--delay")) {
-      o->DelayMicroseconds = int32_t(a.Integer);
-      o->DelayGiven = true;
-    }
-    else if (IsFlag(a, "--fps")) o->ShowFps = true;
-    else if (IsFlag(a, "--help")) o->ShowHelp = true;
-    else if (IsFlag(a, "--version")) o->ShowVersion = true;
-  }
-  return true;
+  if (ReadFlags(argc, argv, HackTables, o, &refused)) return true;
+  *error = Refusal(refused);
+  return false;
 }

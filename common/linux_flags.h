@@ -22,17 +22,16 @@ struct LinuxOptions {
   SettingFlags Scene;        // the four settings, empty-store defaults unless given
   bool Seeded;               // --seed given: it replaces the reseed from the clock
   uint32_t Seed;             // --seed S
-  int32_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
+  int64_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
   int32_t DelayMicroseconds; // --delay: the pause between frames, 0 .. 10 s
   bool DelayGiven;           // --delay given: on Wayland the least time between frames,
                              // else the outputs' refresh alone paces them
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
-  bool ShowHelp;             // --help: print HackHelp() and exit, drawing nothing
-  bool ShowVersion;          // --version: print the version and exit, drawing nothing
+  InfoRequest Info;          // --help (print HackHelp()) and --version: print, draw nothing
 };
 
-// The defaults: own window on $DISPLAY, empty-store settings, clock seed, no end,
-// 16000 us, no fps.
+// The defaults, from the tables: own window on $DISPLAY, empty-store settings, clock
+// seed, no end, 16000 us, no fps.
 LinuxOptions DefaultLinuxOptions();
 
 // The hack's flags: where it draws, the scene's settings (SceneFlags), the run, then
@@ -45,7 +44,7 @@ std::string HackUsage();
 // What --help prints: the usage, then a line for each flag with its range and default.
 std::string HackHelp();
 
-// Reads argv[1..argc-1]. Each flag may also be written with one dash (-root), as
+// Reads argv[1..argc-1] over the defaults. Each flag may also be written with one dash (-root), as
 // XScreenSaver's own lists do. False, with one line (no newline) in *error naming the
 // flag and ending in the usage, for an unknown flag or argument, a missing value or a
 // value out of range.

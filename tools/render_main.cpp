@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,25 +20,46 @@
 #include "settings/settings.h"
 
 namespace {
+struct Options {
+  int64_t Width, Height;
+  int64_t Frames;
+  int64_t Every, Quality;
+  bool EveryGiven, QualityGiven;
+  uint32_t Seed;
+  bool Seeded;
+  SettingFlags Scene;
+  InfoRequest Info;
+  const char* Out;
+  const char* OutDir;
+  bool WebpOut;  // --out names a .webp file
+};
+
 const FlagRow PictureFlags[] = {
-    {"--width", FlagKind::Integer, "W", 1, 8192, "1 to 8192", "1280", "picture width in pixels", false},
-    {"--height", FlagKind::Integer, "H", 1, 8192, "1 to 8192", "720", "picture height in pixels", false},
-    {"--frames", FlagKind::Integer, "N", 1, INT32_MAX, "1 to 2147483647", "120", "frames to draw", false},
-    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
-     "reseed the generator with S, as the window's erase request does", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    {"--width", FlagKind::Integer, "W", 1, 8192, "1 to 8192", 1280, nullptr, "picture width in pixels", false,
+     StoreInt64, offsetof(Options, Width), NoField},
+    {"--height", FlagKind::Integer, "H", 1, 8192, "1 to 8192", 720, nullptr, "picture height in pixels", false,
+     StoreInt64, offsetof(Options, Height), NoField},
+    FramesFlag(1, "1 to 2147483647", 120, nullptr, "frames to draw", offsetof(Options, Frames)),
+    SeedFlag("reseed the generator with S, as the window's erase request does", "", offsetof(Options, Seed),
+             offsetof(Options, Seeded)),
+    {},
 };
 const FlagRow OutputFlags[] = {
-    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, nullptr,
-     "write the last frame there as a PNG; FILE.webp: every K-th frame as an animated WebP", false},
-    {"--out-dir", FlagKind::Text, "DIR", 0, 0, nullptr, nullptr,
-     "write every K-th frame there as frame-NNNN.png (DIR is made if missing)", false},
-    {"--every", FlagKind::Integer, "K", 1, INT32_MAX, "1 to 2147483647", "1",
-     "with --out-dir or a WebP: frames K, 2K, ...; a WebP shows each K/60 s", false},
-    {"--quality", FlagKind::Integer, "Q", 0, 100, "0 to 100", "90", "a WebP's lossy quality", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, 0, nullptr,
+     "write the last frame there as a PNG; FILE.webp: every K-th frame as an animated WebP", false, StoreText,
+     offsetof(Options, Out), NoField},
+    {"--out-dir", FlagKind::Text, "DIR", 0, 0, nullptr, 0, nullptr,
+     "write every K-th frame there as frame-NNNN.png (DIR is made if missing)", false, StoreText,
+     offsetof(Options, OutDir), NoField},
+    {"--every", FlagKind::Integer, "K", 1, INT32_MAX, "1 to 2147483647", 1, nullptr,
+     "with --out-dir or a WebP: frames K, 2K, ...; a WebP shows each K/60 s", false, StoreInt64,
+     offsetof(Options, Every), offsetof(Options, EveryGiven)},
+    {"--quality", FlagKind::Integer, "Q", 0, 100, "0 to 100", 90, nullptr, "a WebP's lossy quality", false,
+     StoreInt64, offsetof(Options, Quality), offsetof(Options, QualityGiven)},
+    {},
 };
-const FlagTables RenderTables = {PictureFlags, SceneFlags, OutputFlags, InfoFlags};
+const FlagTables RenderTables = {PictureFlags, {SceneFlags, offsetof(Options, Scene)}, OutputFlags,
+                                 {InfoFlags, offsetof(Options, Info)}};
 
 std::string Help() {
   return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR) [--every K]\n" +
@@ -56,16 +78,6 @@ int Failure(const std::string& reason) {
   return 1;
 }
 
-struct Options {
-  int64_t Width = 1280, Height = 720, Frames = 120, Every = 0, Quality = -1, Seed = 0;
-  SettingFlags Scene = DefaultSettingFlags();
-  bool Seeded = false;
-  bool Help = false, Version = false;
-  const char* Out = nullptr;
-  const char* OutDir = nullptr;
-  bool WebpOut = false;  // --out names a .webp file
-};
-
 bool EndsWithWebp(const char* path) {
   const size_t n = std::strlen(path);
   return n >= 5 && strcasecmp(path + n - 5, ".webp") == 0;
@@ -78,31 +90,13 @@ int64_t WebpFrameStart(int64_t index, int64_t every) { return (index * every * 1
 
 // 0 when the command line is good, else the exit code of the refusal (already reported).
 int ReadOptions(int argc, char** argv, Options* o) {
-  std::vector<FlagArg> args;
   std::string error;
-  if (!ParseFlags(argc, argv, RenderTables, &args, &error)) return Refuse(error);
-  for (const FlagArg& a : args) {
-    if (TakeSettingFlag(a, &o->Scene)) continue;
-    if (IsFlag(a, "--width")) o->Width = a.Integer;
-    else if (IsFlag(a, "--height")) o->Height = a.Integer;
-    else if (IsFlag(a, "--frames")) o->Frames = a.Integer;
-    else if (IsFlag(a, "--every")) o->Every = a.Integer;
-    else if (IsFlag(a, "--quality")) o->Quality = a.Integer;
-    else if (IsFlag(a, "--seed")) {
-      o->Seeded = true;
-      o->Seed = a.Integer;
-    } else if (IsFlag(a, "--out")) o->Out = a.Text;
-    else if (IsFlag(a, "--out-dir")) o->OutDir = a.Text;
-    else if (IsFlag(a, "--help")) o->Help = true;
-    else if (IsFlag(a, "--version")) o->Version = true;
-  }
-  if (o->Help || o->Version) return 0;
+  if (!ReadFlags(argc, argv, RenderTables, o, &error)) return Refuse(error);
+  if (o->Info.Help || o->Info.Version) return 0;
   o->WebpOut = o->Out != nullptr && EndsWithWebp(o->Out);
   if (o->Out == nullptr && o->OutDir == nullptr) return Refuse("nothing to write: give --out or --out-dir");
-  if (o->Every != 0 && o->OutDir == nullptr && !o->WebpOut) return Refuse("--every needs --out-dir or --out FILE.webp");
-  if (o->Quality >= 0 && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
-  if (o->Every == 0) o->Every = 1;
-  if (o->Quality < 0) o->Quality = 90;
+  if (o->EveryGiven && o->OutDir == nullptr && !o->WebpOut) return Refuse("--every needs --out-dir or --out FILE.webp");
+  if (o->QualityGiven && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
   // libwebp writes a single frame as a still picture.
   if (o->WebpOut && o->Frames / o->Every < 2) return Refuse("a WebP animation needs two frames: --frames at least 2K");
   // The encoder takes its times as int milliseconds.
@@ -127,8 +121,8 @@ int main(int argc, char** argv) {
 
   Options o;
   if (int refused = ReadOptions(argc, argv, &o)) return refused;
-  if (o.Help || o.Version) {
-    return PrintInfo("quillomarent-render", o.Help ? Help() : VersionText("quillomarent-render"));
+  if (o.Info.Help || o.Info.Version) {
+    return PrintInfo("quillomarent-render", o.Info.Help ? Help() : VersionText("quillomarent-render"));
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place (a

@@ -1,10 +1,10 @@
 // quillomarent-scene: replays what a saver process does to the scene state and prints
 // the whole state, for debugging and for comparing builds bit for bit.
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -17,13 +17,22 @@
 #include "settings/settings.h"
 
 namespace {
-const FlagRow ReplayFlags[] = {
-    {"--seed", FlagKind::Integer, "S", 0, UINT32_MAX, "0 to 4294967295", nullptr,
-     "reseed the generator with S, as the window's erase request does", false},
-    {"--frames", FlagKind::Integer, "N", 0, INT32_MAX, "0 to 2147483647", "0", "frames to advance", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+struct Options {
+  uint32_t Seed;
+  bool Seeded;
+  int64_t Frames;
+  SettingFlags Scene;
+  InfoRequest Info;
 };
-const FlagTables SceneToolTables = {ReplayFlags, SceneFlags, InfoFlags};
+
+const FlagRow ReplayFlags[] = {
+    SeedFlag("reseed the generator with S, as the window's erase request does", "", offsetof(Options, Seed),
+             offsetof(Options, Seeded)),
+    FramesFlag(0, "0 to 2147483647", 0, nullptr, "frames to advance", offsetof(Options, Frames)),
+    {},
+};
+const FlagTables SceneToolTables = {ReplayFlags, {SceneFlags, offsetof(Options, Scene)},
+                                    {InfoFlags, offsetof(Options, Info)}};
 
 std::string Help() {
   return "usage: quillomarent-scene " + FlagSynopsis(SceneToolTables) + "\n" + FlagHelpLines(SceneToolTables);
@@ -70,33 +79,21 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
-  std::vector<FlagArg> args;
+  Options o;
   std::string error;
-  if (!ParseFlags(argc, argv, SceneToolTables, &args, &error)) return Refuse(error);
-  bool seeded = false, help = false, version = false;
-  int64_t seed = 0, frames = 0;
-  SettingFlags given = DefaultSettingFlags();
-  for (const FlagArg& a : args) {
-    if (TakeSettingFlag(a, &given)) continue;
-    if (IsFlag(a, "--seed")) {
-      seeded = true;
-      seed = a.Integer;
-    } else if (IsFlag(a, "--frames")) frames = a.Integer;
-    else if (IsFlag(a, "--help")) help = true;
-    else if (IsFlag(a, "--version")) version = true;
-  }
-  if (help || version) {
-    return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
+  if (!ReadFlags(argc, argv, SceneToolTables, &o, &error)) return Refuse(error);
+  if (o.Info.Help || o.Info.Version) {
+    return PrintInfo("quillomarent-scene", o.Info.Help ? Help() : VersionText("quillomarent-scene"));
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place (a
   // MainColour of 255 or above keeps the default's colour).
   ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(given));
+  ApplySceneSettings(SettingsFromFlags(o.Scene));
 
-  if (seeded) SeedScene(uint32_t(seed));
+  if (o.Seeded) SeedScene(o.Seed);
   SetUpSceneState();
-  for (int64_t f = 0; f < frames; ++f) {
+  for (int64_t f = 0; f < o.Frames; ++f) {
     AdvanceSceneFrame();
     SceneFramePresented();
   }

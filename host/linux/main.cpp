@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (options.ShowHelp || options.ShowVersion) {
-    return PrintInfo("quillomarent", options.ShowHelp ? HackHelp() : VersionText("quillomarent"));
+  if (options.Info.Help || options.Info.Version) {
+    return PrintInfo("quillomarent", options.Info.Help ? HackHelp() : VersionText("quillomarent"));
   }
   // As the saver starts: a load that finds no key, then the flags in its place (a
   // MainColour of 255 or above keeps the default's colour).

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,27 +14,50 @@
 
 namespace {
 
-const FlagRow TestFlags[] = {
-    {"--size", FlagKind::Integer, "N", 1, 8192, "1 to 8192", "64", "picture size", false},
-    {"--red", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "draw in red", false},
-    {"--green", FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, "draw in green", true},
-    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, nullptr, "where to write", false},
-    {nullptr, FlagKind::Switch, nullptr, 0, 0, nullptr, nullptr, nullptr, false},
+struct TestOptions {
+  int64_t Size;
+  bool SizeGiven;
+  bool Red, Green;
+  const char* Out;
 };
+
+// Refuses an --out of "-", as a program's own check of a Text value would.
+bool StoreOutButNotDash(const FlagArg& arg, void* options, std::string* error) {
+  if (arg.Text != nullptr && std::strcmp(arg.Text, "-") == 0) {
+    *error = BadValueText(arg);
+    return false;
+  }
+  return StoreText(arg, options, error);
+}
+
+const FlagRow TestFlags[] = {
+    {"--size", FlagKind::Integer, "N", 1, 8192, "1 to 8192", 64, nullptr, "picture size", false, StoreInt64,
+     offsetof(TestOptions, Size), offsetof(TestOptions, SizeGiven)},
+    {"--red", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "draw in red", false, StoreSwitch,
+     offsetof(TestOptions, Red), NoField},
+    {"--green", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "draw in green", true, StoreSwitch,
+     offsetof(TestOptions, Green), NoField},
+    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, 0, "standard output", "where to write", false,
+     StoreOutButNotDash, offsetof(TestOptions, Out), NoField},
+    {},
+};
+
+// Values that no flag and no default of the tables gives, so that a field a row never
+// stores keeps one of them and shows.
+const TestOptions PoisonedTest = {-1, true, true, true, "poison"};
+const SettingFlags PoisonedSettings = {-123456, -654.25, -321.5, -98765};
 
 bool Parse(std::vector<const char*> argv, std::vector<FlagArg>* args, std::string* error) {
   argv.insert(argv.begin(), "program");
   return ParseFlags(int(argv.size()), argv.data(), {TestFlags, SceneFlags}, args, error);
 }
 
-// One setting flag with one value: whether it is taken, and the settings it leaves.
+// One setting flag with one value, read into poisoned settings: whether it is taken, and
+// the settings it leaves.
 bool ParseSetting(const char* flag, const char* value, SettingFlags* settings, std::string* error) {
-  std::vector<FlagArg> args;
-  *settings = DefaultSettingFlags();
-  if (!Parse({flag, value}, &args, error)) return false;
-  EXPECT_EQ(args.size(), 1u);
-  EXPECT_TRUE(TakeSettingFlag(args[0], settings));
-  return true;
+  const char* argv[] = {"program", flag, value};
+  *settings = PoisonedSettings;
+  return ReadFlags(3, argv, {SceneFlags}, settings, error);
 }
 
 TEST(SettingFlags, OneNumberSyntaxForAllFour) {
@@ -110,13 +134,32 @@ TEST(SettingFlags, ValuesReadAsTheNumbersTheyAre) {
   EXPECT_EQ(settings.SpawnPoints, 7) << "decimal, never octal";
 }
 
-TEST(SettingFlags, TheTableDefaultsAreTheEmptyStoreDefaults) {
-  SettingFlags fromTable = DefaultSettingFlags();
-  for (const FlagRow* row = SceneFlags; row->Name != nullptr; ++row) {
-    FlagArg arg = {row, row->Name, nullptr, 0, 0.0};
-    ASSERT_TRUE(ReadFlagValue(*row, row->Default, &arg)) << row->Name;
-    EXPECT_TRUE(TakeSettingFlag(arg, &fromTable)) << row->Name;
+TEST(SettingFlags, EachFlagStoresItsOwnSetting) {
+  const SettingFlags defaults = {DefaultMainColour, DefaultCoverage, DefaultChangeRate, DefaultSpawnPoints};
+  const struct {
+    const char* Flag;
+    SettingFlags Expected;  // 7 where the flag stores, the empty-store defaults elsewhere
+  } cases[] = {
+      {"--main-colour", {7, defaults.Coverage, defaults.ChangeRate, defaults.SpawnPoints}},
+      {"--coverage", {defaults.MainColour, 7.0, defaults.ChangeRate, defaults.SpawnPoints}},
+      {"--change-rate", {defaults.MainColour, defaults.Coverage, 7.0, defaults.SpawnPoints}},
+      {"--spawn-points", {defaults.MainColour, defaults.Coverage, defaults.ChangeRate, 7}},
+  };
+  for (const auto& c : cases) {
+    SettingFlags settings;
+    std::string error;
+    ASSERT_TRUE(ParseSetting(c.Flag, "7", &settings, &error)) << c.Flag << ": " << error;
+    EXPECT_EQ(settings.MainColour, c.Expected.MainColour) << c.Flag;
+    EXPECT_EQ(settings.Coverage, c.Expected.Coverage) << c.Flag;
+    EXPECT_EQ(settings.ChangeRate, c.Expected.ChangeRate) << c.Flag;
+    EXPECT_EQ(settings.SpawnPoints, c.Expected.SpawnPoints) << c.Flag;
   }
+}
+
+TEST(SettingFlags, TheTableDefaultsAreTheEmptyStoreDefaults) {
+  SettingFlags fromTable = PoisonedSettings;
+  std::string error;
+  ASSERT_TRUE(SetFlagDefaults({SceneFlags}, &fromTable, &error)) << error;
   EXPECT_EQ(fromTable.MainColour, DefaultMainColour);
   EXPECT_EQ(fromTable.Coverage, DefaultCoverage);
   EXPECT_EQ(fromTable.ChangeRate, DefaultChangeRate);
@@ -126,6 +169,96 @@ TEST(SettingFlags, TheTableDefaultsAreTheEmptyStoreDefaults) {
   EXPECT_EQ(defaults.Coverage, 24.0);
   EXPECT_EQ(defaults.ChangeRate, 5.0);
   EXPECT_EQ(defaults.SpawnPoints, 15);
+  // The help names the same typed defaults, each read back as the value it names.
+  for (const FlagRow* row = SceneFlags; row->Name != nullptr; ++row) {
+    FlagArg arg = {row, row->Name, nullptr, 0, -1.0};
+    const std::string text = FlagDefaultText(*row);
+    ASSERT_TRUE(ReadFlagValue(*row, text.c_str(), &arg)) << row->Name << " '" << text << "'";
+    EXPECT_EQ(row->Kind == FlagKind::Integer ? double(arg.Integer) : arg.Number, row->Default) << row->Name;
+  }
+}
+
+TEST(Flags, DefaultTextsComeFromTheTypedDefault) {
+  const struct {
+    FlagKind Kind;
+    double Default;
+    const char* Name;
+    const char* Shown;
+  } cases[] = {
+      {FlagKind::Integer, 215, nullptr, "215"},
+      {FlagKind::Integer, -3, nullptr, "-3"},
+      {FlagKind::Integer, 4294967295.0, nullptr, "4294967295"},
+      {FlagKind::Fraction, 5, nullptr, "5"},
+      {FlagKind::Fraction, 2.5, nullptr, "2.5"},
+      {FlagKind::Fraction, 0.1, nullptr, "0.1"},
+      {FlagKind::Fraction, double(0.1f), nullptr, "0.10000000149011612"},
+      {FlagKind::Fraction, 1e-30, nullptr, "1e-30"},
+      {FlagKind::Integer, 0, "no end", "no end"},
+      {FlagKind::Integer, 0, "", ""},
+      {FlagKind::Text, 0, nullptr, ""},
+      {FlagKind::Text, 0, "$DISPLAY", "$DISPLAY"},
+      {FlagKind::Switch, 1, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    FlagRow row = {"--x", c.Kind, "N", -1e9, 1e9, nullptr, c.Default, c.Name, "x", false, StoreInt64, 0, NoField};
+    EXPECT_EQ(FlagDefaultText(row), c.Shown) << c.Default;
+  }
+}
+
+TEST(Flags, ReadFlagsStoresTheDefaultsThenEachFlag) {
+  const struct {
+    std::vector<const char*> Argv;
+    bool Taken;
+    TestOptions Expected;  // when taken
+    const char* Says;      // when refused
+  } cases[] = {
+      {{}, true, {64, false, false, false, nullptr}, ""},
+      {{"--size", "9"}, true, {9, true, false, false, nullptr}, ""},
+      {{"--size", "64"}, true, {64, true, false, false, nullptr}, "given, though the default"},
+      {{"-size", "9", "--size", "10"}, true, {10, true, false, false, nullptr}, "the last wins"},
+      {{"--red"}, true, {64, false, true, false, nullptr}, ""},
+      {{"--green", "--out", "x.png"}, true, {64, false, false, true, "x.png"}, ""},
+      {{"--out", "-"}, false, {}, "bad value '-' for '--out'"},
+      {{"--size", "9", "--bogus"}, false, {}, "unknown flag '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = c.Argv;
+    argv.insert(argv.begin(), "program");
+    TestOptions o = PoisonedTest;
+    std::string error;
+    ASSERT_EQ(ReadFlags(int(argv.size()), argv.data(), {TestFlags}, &o, &error), c.Taken) << c.Says << error;
+    if (!c.Taken) {
+      EXPECT_EQ(error, c.Says);
+      continue;
+    }
+    EXPECT_EQ(o.Size, c.Expected.Size) << c.Says;
+    EXPECT_EQ(o.SizeGiven, c.Expected.SizeGiven) << c.Says;
+    EXPECT_EQ(o.Red, c.Expected.Red) << c.Says;
+    EXPECT_EQ(o.Green, c.Expected.Green) << c.Says;
+    EXPECT_STREQ(o.Out, c.Expected.Out) << c.Says;
+  }
+}
+
+TEST(Flags, ATableLiesWhereItsBaseSays) {
+  struct Program {
+    int64_t Size;
+    bool SizeGiven;
+    bool Red, Green;
+    const char* Out;
+    SettingFlags Scene;
+    InfoRequest Info;
+  } o = {-1, true, true, true, "poison", PoisonedSettings, {false, true}};
+  const char* argv[] = {"program", "--coverage", "8", "--help", "--size", "3"};
+  std::string error;
+  ASSERT_TRUE(ReadFlags(6, argv, {TestFlags, {SceneFlags, offsetof(Program, Scene)}, {InfoFlags, offsetof(Program, Info)}},
+                        &o, &error))
+      << error;
+  EXPECT_EQ(o.Size, 3);
+  EXPECT_EQ(o.Scene.Coverage, 8.0);
+  EXPECT_EQ(o.Scene.MainColour, DefaultMainColour);
+  EXPECT_EQ(o.Scene.SpawnPoints, DefaultSpawnPoints);
+  EXPECT_TRUE(o.Info.Help);
+  EXPECT_FALSE(o.Info.Version);
 }
 
 TEST(Flags, ArgumentsInOrderWithOneDashOrTwo) {
@@ -134,10 +267,10 @@ TEST(Flags, ArgumentsInOrderWithOneDashOrTwo) {
   ASSERT_TRUE(Parse({"-size", "12", "--red", "--out", "-", "-coverage", "-8.5", "--size", "13"}, &args, &error))
       << error;
   ASSERT_EQ(args.size(), 5u);
-  EXPECT_TRUE(IsFlag(args[0], "--size"));
+  EXPECT_STREQ(args[0].Row->Name, "--size");
   EXPECT_STREQ(args[0].Given, "-size");
   EXPECT_EQ(args[0].Integer, 12);
-  EXPECT_TRUE(IsFlag(args[1], "--red"));
+  EXPECT_STREQ(args[1].Row->Name, "--red");
   EXPECT_EQ(args[1].Text, nullptr);
   EXPECT_STREQ(args[2].Text, "-") << "a value may begin with a dash";
   EXPECT_EQ(args[3].Number, -8.5);
@@ -196,7 +329,7 @@ TEST(Flags, SynopsisAndHelpComeFromTheTables) {
             "  --size N              picture size (1 to 8192; default 64)\n"
             "  --red                 draw in red\n"
             "  --green               draw in green\n"
-            "  --out FILE            where to write\n");
+            "  --out FILE            where to write (default standard output)\n");
   const std::string help = FlagHelpLines({SceneFlags});
   for (const char* line : {"  --main-colour N       hue of the glow patches (0 to 255; default 215)\n",
                            "  --change-rate X       speed of the colour cycling (0 to 10; default 5)\n",

@@ -9,9 +9,27 @@
 
 namespace {
 
+// Values that no flag and no default gives, so that an option a row never stores keeps
+// one of them and shows.
+LinuxOptions Poisoned() {
+  LinuxOptions o;
+  o.Target = HackTarget::Root;
+  o.WindowId = 99;
+  o.Display = "poison";
+  o.Scene = {-123456, -654.25, -321.5, -98765};
+  o.Seeded = true;
+  o.Seed = 77;
+  o.Frames = -5;
+  o.DelayMicroseconds = -3;
+  o.DelayGiven = true;
+  o.ShowFps = true;
+  o.Info = {true, true};
+  return o;
+}
+
 bool Parse(std::vector<const char*> args, LinuxOptions* o, std::string* error) {
   args.insert(args.begin(), "quillomarent");
-  *o = DefaultLinuxOptions();
+  *o = Poisoned();
   return ParseLinuxFlags(int(args.size()), args.data(), o, error);
 }
 
@@ -20,14 +38,16 @@ TEST(LinuxFlags, NoFlagsGiveTheDefaults) {
   std::string error;
   ASSERT_TRUE(Parse({}, &o, &error));
   EXPECT_EQ(o.Target, HackTarget::OwnWindow);
+  EXPECT_EQ(o.WindowId, 0u);
   EXPECT_EQ(o.Display, nullptr) << "$DISPLAY";
-  EXPECT_FALSE(o.ShowHelp);
-  EXPECT_FALSE(o.ShowVersion);
+  EXPECT_FALSE(o.Info.Help);
+  EXPECT_FALSE(o.Info.Version);
   EXPECT_EQ(o.Scene.MainColour, 215);
   EXPECT_EQ(o.Scene.ChangeRate, 5.0);
   EXPECT_EQ(o.Scene.Coverage, 24.0);
   EXPECT_EQ(o.Scene.SpawnPoints, 15);
   EXPECT_FALSE(o.Seeded);
+  EXPECT_EQ(o.Seed, 0u);
   EXPECT_EQ(o.Frames, 0);
   EXPECT_EQ(o.DelayMicroseconds, 16000);
   EXPECT_FALSE(o.DelayGiven);  // the Wayland saver then follows the outputs' refresh alone
@@ -55,7 +75,8 @@ TEST(LinuxFlags, EveryFlagSetsItsOption) {
   EXPECT_EQ(o.Target, HackTarget::WindowId);
   EXPECT_EQ(o.WindowId, 42u);
   EXPECT_STREQ(o.Display, "otherhost:3.1");
-  EXPECT_FALSE(o.ShowHelp);
+  EXPECT_FALSE(o.Info.Help);
+  EXPECT_FALSE(o.Info.Version);
 }
 
 TEST(LinuxFlags, OneDashSpellingsAndTheLastTargetWin) {
@@ -100,8 +121,8 @@ TEST(LinuxFlags, HelpAndVersionAreTaken) {
     LinuxOptions o;
     std::string error;
     ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
-    EXPECT_EQ(o.ShowHelp, c.Help) << c.Args[0];
-    EXPECT_EQ(o.ShowVersion, c.Version) << c.Args[0];
+    EXPECT_EQ(o.Info.Help, c.Help) << c.Args[0];
+    EXPECT_EQ(o.Info.Version, c.Version) << c.Args[0];
   }
   LinuxOptions o;
   std::string error;
