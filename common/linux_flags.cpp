@@ -33,16 +33,18 @@ bool SetWindowId(const FlagArg& arg, void* options, std::string* error) {
 const FlagRow HackTargetFlags[] = {
     {"--window", FlagKind::Switch, nullptr, 0, 0, nullptr, 1, nullptr,
      "a window of its own, 1280 x 720, titled \"Quillomarent\"; the default", false,
-     SetTarget<HackTarget::OwnWindow>, 0, NoField},
+     SetTarget<HackTarget::OwnWindow>, 0, offsetof(LinuxOptions, TargetGiven)},
     {"--root", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
-     "the window in XSCREENSAVER_WINDOW, else the root window", true, SetTarget<HackTarget::Root>, 0, NoField},
+     "the window in XSCREENSAVER_WINDOW, else the root window", true, SetTarget<HackTarget::Root>, 0,
+     offsetof(LinuxOptions, TargetGiven)},
     {"--window-id", FlagKind::Text, "ID", 0, 0, nullptr, 0, nullptr,
-     "that window, decimal or 0x-hex; the run ends when it is destroyed", true, SetWindowId, 0, NoField},
+     "that window, decimal or 0x-hex; the run ends when it is destroyed", true, SetWindowId, 0,
+     offsetof(LinuxOptions, TargetGiven)},
     {"--wayland", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
      "every output of the Wayland compositor in WAYLAND_DISPLAY, one frame for all", true,
-     SetTarget<HackTarget::Wayland>, 0, NoField},
+     SetTarget<HackTarget::Wayland>, 0, offsetof(LinuxOptions, TargetGiven)},
     {"--display", FlagKind::Text, "NAME", 0, 0, nullptr, 0, "$DISPLAY", "the X display to draw on", false,
-     StoreText, offsetof(LinuxOptions, Display), NoField},
+     StoreText, offsetof(LinuxOptions, Display), offsetof(LinuxOptions, TargetGiven)},
     {},
 };
 
@@ -100,4 +102,16 @@ bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* o, std::st
   if (ReadFlags(argc, argv, HackTables, o, &refused)) return true;
   *error = Refusal(refused);
   return false;
+}
+
+bool ChooseLinuxTarget(const char* display, const char* waylandDisplay, LinuxOptions* o, std::string* error) {
+  const bool x11 = display != nullptr && *display != '\0';
+  const bool wayland = waylandDisplay != nullptr && *waylandDisplay != '\0';
+  if (o->TargetGiven || x11) return true;
+  if (!wayland) {
+    *error = "quillomarent: no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  o->Target = HackTarget::Wayland;
+  return true;
 }

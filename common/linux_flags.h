@@ -17,6 +17,7 @@ enum class HackTarget {
 
 struct LinuxOptions {
   HackTarget Target;         // the last of --window, --root, --window-id and --wayland wins
+  bool TargetGiven;          // one of those, or --display, given: no choice from the session
   unsigned long WindowId;    // with --window-id: non-zero, at most 32 bits
   const char* Display;       // --display NAME: the X display; null: $DISPLAY
   SettingFlags Scene;        // the four settings, empty-store defaults unless given
@@ -49,6 +50,13 @@ std::string HackHelp();
 // flag and ending in the usage, for an unknown flag or argument, a missing value or a
 // value out of range.
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
+
+// Where a run that names no target (no --window, --root, --window-id, --wayland or
+// --display) draws, from $DISPLAY and $WAYLAND_DISPLAY (null or empty: unset): the own
+// window when DISPLAY is set, else the Wayland saver when WAYLAND_DISPLAY is. A target
+// given stays. False, with "quillomarent: no display: neither DISPLAY nor WAYLAND_DISPLAY
+// is set" in *error, when nothing chose and neither is set.
+bool ChooseLinuxTarget(const char* display, const char* waylandDisplay, LinuxOptions* options, std::string* error);
 
 // A window id as XScreenSaver writes it: decimal or 0x-hex, non-zero, at most 32 bits
 // (X resource ids are 29 bits), nothing else around it.

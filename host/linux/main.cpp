@@ -1,7 +1,9 @@
-// quillomarent: the one Linux program of the scene. --wayland runs the Wayland saver on
-// every output of the compositor; anything else runs the XScreenSaver hack. The only
+// quillomarent: the one Linux program of the scene. --wayland, or a Wayland session with
+// no DISPLAY and no X11 flag, runs the Wayland saver on every output of the compositor;
+// anything else runs the XScreenSaver hack. The only
 // file that knows both hosts, so neither host includes the other.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/frame_heap.h"
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
   }
   if (options.Info.Help || options.Info.Version) {
     return PrintInfo("quillomarent", options.Info.Help ? HackHelp() : VersionText("quillomarent"));
+  }
+  if (!ChooseLinuxTarget(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), &options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   // As the saver starts: a load that finds no key, then the flags in its place (a
   // MainColour of 255 or above keeps the default's colour).

@@ -14,6 +14,7 @@ namespace {
 LinuxOptions Poisoned() {
   LinuxOptions o;
   o.Target = HackTarget::Root;
+  o.TargetGiven = true;
   o.WindowId = 99;
   o.Display = "poison";
   o.Scene = {-123456, -654.25, -321.5, -98765};
@@ -104,6 +105,45 @@ TEST(LinuxFlags, OneDashSpellingsAndTheLastTargetWin) {
   EXPECT_EQ(o.Scene.Coverage, 8.0);
   EXPECT_TRUE(o.ShowFps);
   EXPECT_STREQ(o.Display, ":1") << "as XScreenSaver passes it";
+}
+
+TEST(LinuxFlags, TheSessionChoosesOnlyWhereNoTargetIsGiven) {
+  const char* const none = nullptr;
+  const char* const refused = "quillomarent: no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  const struct {
+    std::vector<const char*> Args;
+    const char* Display;
+    const char* WaylandDisplay;
+    bool Chosen;
+    HackTarget Target;
+  } cases[] = {
+      {{}, ":0", none, true, HackTarget::OwnWindow},
+      {{}, ":0", "wayland-1", true, HackTarget::OwnWindow},
+      {{}, none, "wayland-1", true, HackTarget::Wayland},
+      {{}, "", "wayland-1", true, HackTarget::Wayland},
+      {{"--fps", "--seed", "3"}, none, "wayland-1", true, HackTarget::Wayland},
+      {{}, none, none, false, HackTarget::OwnWindow},
+      {{}, "", "", false, HackTarget::OwnWindow},
+      {{"--window"}, none, "wayland-1", true, HackTarget::OwnWindow},
+      {{"--root"}, none, "wayland-1", true, HackTarget::Root},
+      {{"--window-id", "12"}, none, "wayland-1", true, HackTarget::WindowId},
+      {{"--display", ":1"}, none, "wayland-1", true, HackTarget::OwnWindow},
+      {{"--display", ":1"}, none, none, true, HackTarget::OwnWindow},
+      {{"--window"}, none, none, true, HackTarget::OwnWindow},
+      {{"--wayland"}, ":0", none, true, HackTarget::Wayland},
+      {{"--wayland"}, none, none, true, HackTarget::Wayland},
+  };
+  for (const auto& c : cases) {
+    LinuxOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
+    const std::string shown = std::string(c.Args.empty() ? "(none)" : c.Args[0]) + " DISPLAY=" +
+                              (c.Display ? c.Display : "unset") + " WAYLAND_DISPLAY=" +
+                              (c.WaylandDisplay ? c.WaylandDisplay : "unset");
+    EXPECT_EQ(ChooseLinuxTarget(c.Display, c.WaylandDisplay, &o, &error), c.Chosen) << shown;
+    if (c.Chosen) EXPECT_EQ(o.Target, c.Target) << shown;
+    else EXPECT_EQ(error, refused) << shown;
+  }
 }
 
 TEST(LinuxFlags, HelpAndVersionAreTaken) {
