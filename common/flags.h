@@ -44,7 +44,8 @@ struct FlagRow {
   bool OrPrevious;          // the synopsis offers it as one choice with the row before it
   FlagSetter Set;           // stores the value
   size_t Field;             // where Set stores: an offset in the options (offsetof)
-  size_t Given;             // a bool made true when the flag is given, false by default; NoField
+  size_t Given;             // a bool made true when the flag is given, false by default
+                            // (an offset as Field's); NoField: none
 };
 
 // One flag of a command line, as the parser read it; a row's default reads as one too.
@@ -99,12 +100,13 @@ struct InfoRequest {
   bool Version;  // --version: print the version and exit, doing nothing else
 };
 
-// Reads argv[1..argc-1] against the rows of `tables`, in order, into *args. Flags may be
-// written with one dash or two. The rows' setters are not run. False, with one line (no newline, no program name) in
-// *error naming the argument as given, for an argument that is no flag, an unknown flag,
-// a missing value or a value outside its row's form or range. A refused value longer
-// than 40 characters (a flag longer than 200) is cut short there, never inside a UTF-8
-// character, and control characters show as '?', so the message stays one line.
+// Reads argv[1..argc-1] against the rows of `tables`, in order, into *args, running no
+// setter. Flags may be written with one dash or two. False, with one line (no newline,
+// no program name) in *error naming the argument as given, for an argument that is no
+// flag, an unknown flag, a missing value or a value outside its row's form or range. A
+// refused value longer than 40 characters (a flag longer than 200) is cut short there,
+// never inside a UTF-8 character, and control characters show as '?', so the message
+// stays one line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
 // "bad value '<value>' for '<flag as given>'", the value cut and made printable as

@@ -76,7 +76,7 @@ std::string HackHelp() {
 }
 
 LinuxOptions DefaultLinuxOptions() {
-  LinuxOptions o;
+  LinuxOptions o{};
   std::string error;
   SetFlagDefaults(HackTables, &o, &error);
   return o;

@@ -20,18 +20,21 @@
 #include "settings/settings.h"
 
 namespace {
+// The command line, filled from the tables below.
 struct Options {
-  int64_t Width, Height;
-  int64_t Frames;
-  int64_t Every, Quality;
-  bool EveryGiven, QualityGiven;
-  uint32_t Seed;
-  bool Seeded;
-  SettingFlags Scene;
-  InfoRequest Info;
-  const char* Out;
-  const char* OutDir;
-  bool WebpOut;  // --out names a .webp file
+  int64_t Width, Height;   // --width, --height: the picture's size in pixels
+  int64_t Frames;          // --frames: how many to draw
+  int64_t Every;           // --every K: every K-th frame written (a sequence or a WebP)
+  int64_t Quality;         // --quality: a WebP's lossy quality
+  bool EveryGiven;         // --every given: refused without somewhere to write every K-th
+  bool QualityGiven;       // --quality given: refused without a WebP
+  uint32_t Seed;           // --seed S
+  bool Seeded;             // --seed given: the generator reseeded before set-up
+  SettingFlags Scene;      // the four settings, empty-store defaults unless given
+  InfoRequest Info;        // --help, --version
+  const char* Out;         // --out FILE: null for none
+  const char* OutDir;      // --out-dir DIR: null for none
+  bool WebpOut;            // --out names a .webp file
 };
 
 const FlagRow PictureFlags[] = {
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
   StartSceneProcess();
   KeepHeapAcrossFrames();
 
-  Options o;
+  Options o{};
   if (int refused = ReadOptions(argc, argv, &o)) return refused;
   if (o.Info.Help || o.Info.Version) {
     return PrintInfo("quillomarent-render", o.Info.Help ? Help() : VersionText("quillomarent-render"));

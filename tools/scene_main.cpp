@@ -17,12 +17,13 @@
 #include "settings/settings.h"
 
 namespace {
+// The command line, filled from the tables below.
 struct Options {
-  uint32_t Seed;
-  bool Seeded;
-  int64_t Frames;
-  SettingFlags Scene;
-  InfoRequest Info;
+  uint32_t Seed;        // --seed S
+  bool Seeded;          // --seed given: the generator reseeded before set-up
+  int64_t Frames;       // --frames: how many to advance
+  SettingFlags Scene;   // the four settings, empty-store defaults unless given
+  InfoRequest Info;     // --help, --version
 };
 
 const FlagRow ReplayFlags[] = {
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" line ends on both targets
 #endif
-  Options o;
+  Options o{};
   std::string error;
   if (!ReadFlags(argc, argv, SceneToolTables, &o, &error)) return Refuse(error);
   if (o.Info.Help || o.Info.Version) {

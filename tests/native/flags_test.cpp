@@ -15,10 +15,10 @@
 namespace {
 
 struct TestOptions {
-  int64_t Size;
-  bool SizeGiven;
-  bool Red, Green;
-  const char* Out;
+  int64_t Size;     // --size
+  bool SizeGiven;   // --size given
+  bool Red, Green;  // --red, --green
+  const char* Out;  // --out
 };
 
 // Refuses an --out of "-", as a program's own check of a Text value would.
