@@ -1,10 +1,10 @@
 #include "common/flags.h"
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstddef>
 #include <cfloat>
+#include <cinttypes>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
