@@ -2,8 +2,8 @@
 # QUILLO_WINDOW (quillo-x11-window), QUILLO_PIXELS (quillo-pixels) and QUILLO_RENDER
 # (quillomarent-render).
 #
-# `start_x NAME [Xvfb arguments]` starts a private Xvfb (never a fixed display number)
-# and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
+# `start_x [Xvfb arguments]` starts a private Xvfb (never a fixed display number, never
+# reset), waits until it takes a connection and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
 # program a script started, every Xvfb and every process matching $E2E_REAP (a pgrep -f
 # pattern, for grandchildren such as the daemon's hacks) is ended, whatever happened, and
 # a script that left one running fails.
@@ -25,11 +25,12 @@ E2E_REAP=""
 # start_x SCREEN_ARGS...: a private Xvfb; its display in DISPLAY (":N").
 start_x() {
   local fd_file="$E2E_TMP/display.$RANDOM" pid
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
+  Xvfb -displayfd 3 "${XVFB_ARGS[@]}" "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
   pid=$!
   E2E_XVFB_PIDS+=("$pid")
   wait_for test -s "$fd_file" || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
+  wait_for x_ready "$DISPLAY" || { fail "Xvfb on $DISPLAY takes no connection: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
 }
 
 # open_window W H [--single-buffered]: a window of another process (quillo-x11-window),
