@@ -145,6 +145,44 @@ held_still() {
   return 1
 }
 
+# start_daemon HOME [NAME=VALUE...]: XScreenSaver's daemon on DISPLAY with that HOME
+# (and those variables), --verbose so that it says what it forks, its lines in E2E_LOG;
+# returns once it answers. The daemon refuses root, so as root it runs as an
+# unprivileged user that this creates once and that gets HOME. daemon_tree: the
+# processes under it (its graphics helpers and their hacks), ended at exit by process id.
+start_daemon() {
+  local home=$1 user=quillo-saver
+  shift
+  DAEMON_AS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
+      { fail "cannot create the user $user"; exit 1; }
+    chown -R "$user" "$home"
+    DAEMON_AS=(runuser -u "$user" --)
+  fi
+  start daemon "${DAEMON_AS[@]}" env DISPLAY="$DISPLAY" HOME="$home" "$@" xscreensaver --no-splash --verbose
+  on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
+  wait_for xscreensaver-command -time >/dev/null 2>&1 ||
+    { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
+}
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
+# daemon_failures PROGRAM: the daemon's lines on children that ended abnormally, those
+# that name PROGRAM (the hack; the daemon names a child by its command's first word)
+# first, then "|", then the rest: its own helpers', such as the GL visual probe that
+# it falls back from.
+daemon_failures() {
+  local all
+  all=$(grep -a 'exited abnormally' "$E2E_LOG")
+  echo "$(grep -a -F "($1)" <<<"$all")|$(grep -a -v -F "($1)" <<<"$all")"
+}
+
 x11_finish() {
   local status=$? pid
   [ "$status" -eq 0 ] || fail "the script ended with status $status"
