@@ -11,13 +11,8 @@
 # machine's), the installed hack runs, man finds the page there, and removing the
 # package takes every file away again. Needs no root and leaves the machine as found.
 . "$(dirname "$0")/lib.sh"
-build_deb() {
-  (umask "$1" && CPACK_COMMAND="$CPACK_COMMAND" "$QUILLO_SOURCE/packaging/debian/build-deb" "$QUILLO_BUILD" "$2") \
-    >"$E2E_TMP/cpack.log" 2>&1 || { fail "build-deb under umask $1: $(tail -n 5 "$E2E_TMP/cpack.log")"; exit 1; }
-}
 build_deb 0022 "$E2E_TMP/pkg"
-deb=$(ls "$E2E_TMP"/pkg/quillomarent_*_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || { fail "build-deb wrote no quillomarent_*.deb"; exit 1; }
+deb=$DEB
 build_deb 0002 "$E2E_TMP/pkg0002"
 check "the package is the same bytes under umask 0002" cmp -s "$deb" "$E2E_TMP/pkg0002/$(basename "$deb")"
 expect_eq "folders in the package that are not 0755" "" \
@@ -82,12 +77,9 @@ check "the manual page names README.Debian" grep -qF /usr/share/doc/quillomarent
 # the machine's libraries, so they are checked against the machine (apt-get -s installs
 # nothing), and not again inside the root.
 root="$E2E_TMP/root"
-mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
-: >"$root/var/lib/dpkg/status"
-in_root() { dpkg --root="$root" --force-not-root --log=/dev/null "$@" >>"$E2E_TMP/dpkg.log" 2>&1; }
 expect_eq "apt-get -s install: what it would install besides the package (its dependencies are here)" "" \
   "$(cd "$(dirname "$deb")" && apt-get -s -q install "./$(basename "$deb")" 2>&1 | awk '/^Inst / && $2 != "quillomarent" {print $2}')"
-check "dpkg --install into a root of its own" in_root --force-depends --install "$deb"
+check "dpkg --install into a root of its own" in_root "$root" --force-depends --install "$deb"
 for file in "${files[@]}"; do check "installed: $file" test -f "$root$file"; done
 "$root${files[0]}" --no-such-flag 2>"$E2E_TMP/usage" && rc=0 || rc=$?
 expect_eq "the installed hack runs and refuses a bad flag" "1 1" "$rc $(grep -c 'usage: quillomarent' "$E2E_TMP/usage")"
@@ -98,7 +90,7 @@ expect_eq "quillomarent --wayland without a compositor" "1 quillomarent: WAYLAND
   "$rc $(cat "$E2E_TMP/no-display")"
 expect_eq "man finds the page" "$root/usr/share/man/man6/quillomarent.6.gz" "$(man -M "$root/usr/share/man" -w quillomarent 2>/dev/null)"
 
-check "dpkg --remove quillomarent" in_root --remove quillomarent
+check "dpkg --remove quillomarent" in_root "$root" --remove quillomarent
 for file in "${files[@]}" /usr/bin/quillomarent; do check "removed: $file" test ! -L "$root$file" -a ! -e "$root$file"; done
 check "dpkg no longer lists it as installed" bash -c "! dpkg-query --root='$root' -W -f='\${Status}' quillomarent 2>/dev/null | grep -q 'install ok'"
 [ "$E2E_FAILURES" -eq 0 ] || tail -n 20 "$E2E_TMP/dpkg.log"

@@ -145,6 +145,24 @@ held_still() {
   return 1
 }
 
+# build_deb UMASK DIR: the Debian package as packaging/debian/build-deb builds it from
+# this build tree under that umask, its path in DEB; a failure ends the script.
+build_deb() {
+  (umask "$1" && "$QUILLO_SOURCE/packaging/debian/build-deb" "$QUILLO_BUILD" "$2") >"$E2E_TMP/build-deb.log" 2>&1 ||
+    { fail "build-deb under umask $1: $(tail -n 5 "$E2E_TMP/build-deb.log")"; exit 1; }
+  DEB=$(ls "$2"/quillomarent_*_*.deb 2>/dev/null | head -n1)
+  [ -n "$DEB" ] || { fail "build-deb wrote no quillomarent_*.deb in $2"; exit 1; }
+}
+# in_root ROOT DPKG_ARGS...: dpkg on a root of its own with its own database (made on
+# first use), never the machine's; no root needed. Its output goes to dpkg.log.
+in_root() {
+  local root=$1
+  shift
+  mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+  [ -e "$root/var/lib/dpkg/status" ] || : >"$root/var/lib/dpkg/status"
+  dpkg --root="$root" --force-not-root --log=/dev/null "$@" >>"$E2E_TMP/dpkg.log" 2>&1
+}
+
 # start_daemon HOME [NAME=VALUE...]: XScreenSaver's daemon on DISPLAY with that HOME
 # (and those variables), --verbose so that it says what it forks, its lines in E2E_LOG;
 # returns once it answers. The daemon refuses root, so as root it runs as an
