@@ -305,8 +305,8 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
     case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
     case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
   }
-  // From here on the window has been seen to exist, so an error that says it is gone
-  // means that it was destroyed meanwhile.
+  // A window that passed the first look (ok) and then draws an error saying it is gone
+  // was destroyed meanwhile; one that failed it was gone before.
   if (ok && MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
   const bool absent = ok ? Hack.Gone : Hack.Missing;
   if (absent && AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok) == AbsentWindow::Ending) {
