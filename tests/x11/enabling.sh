@@ -17,6 +17,12 @@ build_deb 0022 "$E2E_TMP/pkg"
 root="$E2E_TMP/root"
 in_root "$root" --force-depends --install "$DEB" || { fail "dpkg --install: $(tail -n 3 "$E2E_TMP/dpkg.log")"; exit 1; }
 hack="$root/usr/libexec/xscreensaver/quillomarent"
+# The daemon puts its own folder of hacks before PATH: where the machine has a
+# quillomarent installed there, that one is what the steps make it run.
+if [ -e /usr/libexec/xscreensaver/quillomarent ]; then
+  hack=/usr/libexec/xscreensaver/quillomarent
+  echo "      this machine has $hack installed, which the daemon finds first: the steps are checked with it"
+fi
 E2E_REAP="$hack"
 
 # The commands, "$ " and all before it taken off, from each text's XScreenSaver steps.
@@ -38,8 +44,8 @@ expect_eq "the manual page's commands, README.Debian's" "$steps" \
   "$(from_manual_page "$root/usr/share/man/man6/quillomarent.6.gz")"
 expect_eq "README.md's commands, README.Debian's" "$steps" "$(from_readme "$QUILLO_SOURCE/README.md")"
 
-# The packaged hack under the daemon: its argument list (NUL-separated, as "a|b") for
-# each process whose program is the one in the root.
+# The hack under the daemon: its argument list (NUL-separated, as "a|b") for each
+# process whose program is $hack.
 packaged_hacks() {
   local p
   for p in $(daemon_tree); do
@@ -62,8 +68,8 @@ enable() {
       >>"$E2E_TMP/$case.steps" 2>&1
     expect_eq "$case: \$ $step" 0 "$?"
   done <<<"$steps"
-  if wait_for hack_runs; then pass "$case: the daemon runs the packaged hack: $(packaged_hacks | head -n1)"
-  else fail "$case: the daemon runs no packaged 'quillomarent --root': '$(packaged_hacks | paste -sd' ')'; $(tail -n 3 "$E2E_LOG")"; fi
+  if wait_for hack_runs; then pass "$case: the daemon runs $hack: $(packaged_hacks | head -n1)"
+  else fail "$case: the daemon runs no '$hack --root': '$(packaged_hacks | paste -sd' ')'; $(tail -n 3 "$E2E_LOG")"; fi
   cp "$home/.xscreensaver" "$E2E_TMP/$case.after" 2>/dev/null
   xscreensaver-command -deactivate >/dev/null 2>&1
   check "$case: -deactivate ends it" wait_for none_runs
