@@ -35,7 +35,7 @@ command -v lintian >/dev/null || { fail "lintian is not installed (tools/install
 # keeps the compilers' .comment section that Debian's dh_strip would remove.
 ALLOWED='^I: quillomarent: binary-has-unneeded-section \.comment \[usr/libexec/xscreensaver/quillomarent\]$'
 # Root is warned about on stderr; the findings, one a line, go to stdout.
-lintian --info --display-experimental --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" \
+lintian --display-info --display-experimental --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" \
   >"$E2E_TMP/lintian.txt" 2>"$E2E_TMP/lintian.err"
 expect_eq "lintian's exit code (it fails on an error or a warning)" 0 "$?"
 expect_eq "lintian's findings beyond the allowed" "" "$(grep -E '^[EWIPX]: ' "$E2E_TMP/lintian.txt" | grep -Ev "$ALLOWED")"
