@@ -23,7 +23,6 @@ if [ -e /usr/libexec/xscreensaver/quillomarent ]; then
   hack=/usr/libexec/xscreensaver/quillomarent
   echo "      this machine has $hack installed, which the daemon finds first: the steps are checked with it"
 fi
-E2E_REAP="$hack"
 
 # The commands, "$ " and all before it taken off, from each text's XScreenSaver steps.
 from_readme_debian() {
@@ -52,6 +51,12 @@ packaged_hacks() {
     [ "$(readlink "/proc/$p/exe" 2>/dev/null)" == "$hack" ] && tr '\0' '|' <"/proc/$p/cmdline" && echo
   done
 }
+# The daemon starts it as "quillomarent --root", which no command-line pattern of the
+# path matches: leftovers are found by their program.
+anywhere() {
+  local exe
+  for exe in /proc/[0-9]*/exe; do [ "$(readlink "$exe" 2>/dev/null)" == "$hack" ] && echo "${exe//[!0-9]/}"; done
+}
 hack_runs() { [ "$(packaged_hacks | head -n1)" == "quillomarent|--root|" ]; }
 none_runs() { [ -z "$(packaged_hacks)" ]; }
 
@@ -75,6 +80,7 @@ enable() {
   check "$case: -deactivate ends it" wait_for none_runs
   xscreensaver-command -exit >/dev/null 2>&1
   expect_eq "$case: the daemon ends on -exit" 0 "$(wait_exit daemon)"
+  expect_eq "$case: processes of $hack left" "" "$(anywhere | paste -sd' ')"
 }
 
 enable without-a-file
