@@ -110,7 +110,7 @@ bench: build
 # The Debian package of the XScreenSaver hack, into build/dist/.
 package-linux: native
 	rm -rf build/native/packages
-	cd build/native && cpack -G DEB -B $(CURDIR)/build/native/packages
+	packaging/debian/build-deb build/native build/native/packages
 	mkdir -p build/dist
 	rm -f build/dist/quillomarent_*.deb
 	cp build/native/packages/quillomarent_*.deb build/dist/

@@ -12,10 +12,6 @@
 #include "scene/scene_session.h"
 
 namespace {
-// How long a hack whose daemon window is gone waits for the daemon's stop signal; the
-// daemon sends it right after the destroy, well within this.
-constexpr int MissingWindowGraceMs = 500;
-
 double MonotonicSeconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -26,10 +22,6 @@ double MonotonicSeconds() {
 int RunX11Hack(const LinuxOptions& options) {
   std::string error;
   const HackWindowOpen opened = OpenHackWindow(options, &error);
-  // XScreenSaver's daemon may destroy its window before it sends the stop signal: a hack
-  // that looked in between waits for that signal, which ends it quietly, before it calls
-  // the window's absence a failure.
-  if (opened == HackWindowOpen::Missing) AwaitStopSignal(MissingWindowGraceMs);
   if (opened != HackWindowOpen::Ready) {
     // A window that the daemon destroyed while stopping the hack is an ending, not a
     // failure: no line for its log.

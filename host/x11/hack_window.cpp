@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/absent_window.h"
 
 namespace {
 struct HackWindowModule {
@@ -30,6 +34,7 @@ struct HackWindowModule {
   int Width = 0, Height = 0;       // Target's size as last seen
   bool Gone = false;               // an error or DestroyNotify showed that Target vanished
   bool Missing = false;            // Target did not exist when the hack first looked
+  bool DaemonNamed = false;        // Target came from $XSCREENSAVER_WINDOW
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
   GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
@@ -107,6 +112,30 @@ void NameOwnWindow() {
                   reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
+// The size a window manager places the window at, and the command that would start it
+// again (session managers read WM_COMMAND). The entry keeps argv to itself, so the
+// arguments are the kernel's copy: NUL-separated, the last one NUL-terminated.
+void DescribeOwnWindow() {
+  XSizeHints* size = XAllocSizeHints();
+  if (size != nullptr) {
+    size->flags = PSize;
+    size->width = Hack.Width;
+    size->height = Hack.Height;
+    XSetWMNormalHints(Hack.Dpy, Hack.Target, size);
+    XFree(size);
+  }
+  FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (file == nullptr) return;
+  std::vector<char> text;
+  char chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.insert(text.end(), chunk, chunk + got);
+  std::fclose(file);
+  if (text.empty() || text.back() != '\0') return;
+  std::vector<char*> args;
+  for (size_t i = 0; i < text.size(); i += std::strlen(&text[i]) + 1) args.push_back(&text[i]);
+  XSetCommand(Hack.Dpy, Hack.Target, args.data(), int(args.size()));
+}
+
 bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
   const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                         GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
@@ -135,6 +164,7 @@ bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
   Hack.OwnWindow = true;
   XStoreName(Hack.Dpy, Hack.Target, "Quillomarent");
   NameOwnWindow();
+  DescribeOwnWindow();
   Hack.DeleteWindow = XInternAtom(Hack.Dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(Hack.Dpy, Hack.Target, &Hack.DeleteWindow, 1);
   XMapWindow(Hack.Dpy, Hack.Target);
@@ -176,6 +206,7 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
   unsigned long id = 0;
   if (!ParseWindowId(named, &id)) return Fail(error, (std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'").c_str());
   *window = id;
+  Hack.DaemonNamed = true;
   return true;
 }
 }  // namespace
@@ -274,14 +305,11 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
     case HackTarget::WindowId: ok = UseGivenWindow(options.WindowId, &config, error); break;
     case HackTarget::Wayland: ok = Fail(error, "--wayland draws on Wayland, not on X11"); break;
   }
-  if (!ok) {
-    const bool daemonsWindow = options.Target == HackTarget::Root && std::getenv("XSCREENSAVER_WINDOW") != nullptr;
-    return Hack.Missing && daemonsWindow ? HackWindowOpen::Missing : HackWindowOpen::Failed;
-  }
-  // From here on the window has been seen to exist, so an error that says it is gone
-  // means that it was destroyed meanwhile.
-  if (MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
-  if (Hack.Gone && !Hack.OwnWindow) {
+  // A window that passed the first look (ok) and then draws an error saying it is gone
+  // was destroyed meanwhile; one that failed it was gone before.
+  if (ok && MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
+  const bool absent = ok ? Hack.Gone : Hack.Missing;
+  if (absent && AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok) == AbsentWindow::Ending) {
     error->clear();
     return HackWindowOpen::Vanished;
   }

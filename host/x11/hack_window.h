@@ -20,18 +20,17 @@ struct HackWindowEvents {
 enum class HackWindowOpen {
   Ready,     // the context is current on the target window
   Failed,    // a step failed; *error names it
-  Vanished,  // the target window was destroyed during set-up (as the daemon does when it
-             // stops a hack that has just started): an ending, not a failure
-  Missing,   // the window in $XSCREENSAVER_WINDOW does not exist: the daemon destroyed it
-             // before the hack looked and its stop signal follows, or the id is wrong;
-             // *error names the window
+  Vanished,  // the target window is gone in a way that ends the run (AbsentWindowMeaning):
+             // the daemon's window, before or during set-up, or a given window destroyed
+             // during set-up; *error is empty
 };
 
 // Opens the display (--display, else $DISPLAY), picks the target window from the
 // options (--root: the window in $XSCREENSAVER_WINDOW, else the screen's root), finds
 // the double-buffered GLX config of the window's own visual and makes a context current
-// on it. Its own window (--window)
-// carries WM_CLASS "quillomarent", "Quillomarent", WM_CLIENT_MACHINE and _NET_WM_PID.
+// on it. Its own window (--window) carries WM_CLASS "quillomarent", "Quillomarent",
+// WM_CLIENT_MACHINE, _NET_WM_PID, WM_NORMAL_HINTS with its size and WM_COMMAND with the
+// process's arguments (none when /proc/self/cmdline cannot be read).
 // Call CloseHackWindow afterwards whatever the result.
 HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error);
 // The target window's size in pixels, as last seen.

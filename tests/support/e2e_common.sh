@@ -56,6 +56,15 @@ end_script() {
   exit $((E2E_FAILURES == 0 ? 0 : 1))
 }
 
+# The arguments of every private Xvfb. An X server resets when its last client leaves and
+# drops a connection that arrives during the reset ("cannot open display" for a server
+# that runs: measured here, 1 in 100 to 300 connections under a CPU hog, none with
+# -noreset), so a private server never resets.
+XVFB_ARGS=(-nolisten tcp -noreset)
+# x_ready DISPLAY: the server there takes a connection. Once -displayfd has named the
+# display, a script waits for this before anything connects.
+x_ready() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+
 # Milliseconds since the epoch into REPLY, without starting a process.
 now_ms() {
   local t=${EPOCHREALTIME//[.,]/}

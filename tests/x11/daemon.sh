@@ -4,9 +4,9 @@
 # shows a whole sphere (its shell's rim) with its dark core and green glow patches
 # (--main-colour 85, no colour cycling); -deactivate ends every hack,
 # and nothing of the run is left behind; 44 cycles of -activate at once followed by
-# -deactivate leave no line of the hack's in the daemon's log (--verbose, so that the
-# daemon says what it forks). The daemon refuses root, so as root it runs as
-# an unprivileged user that this script creates once. QUILLO_PICTURE, when set, keeps
+# -deactivate leave no line of the hack's in the daemon's log, and the daemon names no
+# ending of the hack's as abnormal (its own helpers' endings, such as its GL visual
+# probe's under load, are shown apart and fail nothing). QUILLO_PICTURE, when set, keeps
 # the first screen's picture there.
 . "$(dirname "$0")/lib.sh"
 for tool in xscreensaver xscreensaver-command; do
@@ -25,13 +25,6 @@ check "installed: the manual page, compressed" test -f "$prefix/share/man/man6/q
 # Whatever the daemon started from this prefix is ended at exit, and counts as a failure.
 E2E_REAP="$installed"
 
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  user=quillo-saver
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-    { fail "cannot create the user $user"; exit 1; }
-  as_user=(runuser -u "$user" --)
-fi
 home="$E2E_TMP/home"
 mkdir -p "$home"
 cat >"$home/.xscreensaver" <<CONF
@@ -43,23 +36,9 @@ fade: False
 unfade: False
 programs: GL: $installed --root --main-colour 85 --change-rate 0
 CONF
-[ ${#as_user[@]} -eq 0 ] || chown -R "$user" "$home"
 
 start_x -screen 0 640x480x24 -screen 1 480x360x24
-start daemon "${as_user[@]}" env DISPLAY="$DISPLAY" HOME="$home" xscreensaver --no-splash --verbose
-# The processes under the daemon's runuser (the daemon, its graphics helper, hacks).
-descendants() {
-  local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-    echo "$child"
-    descendants "$child"
-  done
-}
-daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
-# Whatever is left of them is ended at exit, by process id.
-on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
-wait_for xscreensaver-command -time >/dev/null 2>&1 ||
-  { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
+start_daemon "$home"
 pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
@@ -114,7 +93,12 @@ started=$(($(forks) - before))
 # every cycle starts one; the cycles prove something only if some did.
 check "the daemon started hacks in those cycles ($started)" test "$started" -gt 0
 expect_eq "the hack's own lines in the daemon's log" "" "$(grep -a 'quillomarent: ' "$E2E_LOG" | sort | uniq -c | head -n 5)"
-expect_eq "hacks logged as exiting abnormally" "" "$(grep -a 'exited abnormally' "$E2E_LOG" | head -n 5)"
+IFS='|' read -r -d '' hack_failures helper_failures <<<"$(daemon_failures "$installed")"
+expect_eq "the hack logged as exiting abnormally" "" "$(head -n 5 <<<"$hack_failures")"
+# Not the hack's: under load the daemon's GL visual probe may end early, and the daemon
+# then falls back to the default visual, which the checks above held on.
+echo "      the daemon's own helpers ending abnormally (not failures): $(grep -c . <<<"$helper_failures")"
+grep . <<<"$helper_failures" | head -n 3 | sed 's/^/        /'
 
 tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1

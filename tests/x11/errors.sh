@@ -46,8 +46,6 @@ expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTER
   "$drew $(wait_exit elsewhere)"
 
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0
-refused "an unknown XSCREENSAVER_WINDOW" "^quillomarent: window 0x7fffff0 does not exist$" \
-  env XSCREENSAVER_WINDOW=0x7fffff0 "$QUILLO_HACK" --root
 refused "an XSCREENSAVER_WINDOW that is no id" "^quillomarent: XSCREENSAVER_WINDOW is not a window id: 'root'$" \
   env XSCREENSAVER_WINDOW=root "$QUILLO_HACK" --root
 

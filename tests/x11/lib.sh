@@ -2,8 +2,8 @@
 # QUILLO_WINDOW (quillo-x11-window), QUILLO_PIXELS (quillo-pixels) and QUILLO_RENDER
 # (quillomarent-render).
 #
-# `start_x NAME [Xvfb arguments]` starts a private Xvfb (never a fixed display number)
-# and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
+# `start_x [Xvfb arguments]` starts a private Xvfb (never a fixed display number, never
+# reset), waits until it takes a connection and sets DISPLAY; `start NAME CMD...` runs a program in the background. At exit every
 # program a script started, every Xvfb and every process matching $E2E_REAP (a pgrep -f
 # pattern, for grandchildren such as the daemon's hacks) is ended, whatever happened, and
 # a script that left one running fails.
@@ -25,11 +25,12 @@ E2E_REAP=""
 # start_x SCREEN_ARGS...: a private Xvfb; its display in DISPLAY (":N").
 start_x() {
   local fd_file="$E2E_TMP/display.$RANDOM" pid
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
+  Xvfb -displayfd 3 "${XVFB_ARGS[@]}" "$@" 3>"$fd_file" >>"$E2E_TMP/xvfb.log" 2>&1 </dev/null &
   pid=$!
   E2E_XVFB_PIDS+=("$pid")
   wait_for test -s "$fd_file" || { fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
   export DISPLAY=":$(head -n1 "$fd_file")"
+  wait_for x_ready "$DISPLAY" || { fail "Xvfb on $DISPLAY takes no connection: $(tail -n 3 "$E2E_TMP/xvfb.log")"; exit 1; }
 }
 
 # open_window W H [--single-buffered]: a window of another process (quillo-x11-window),
@@ -142,6 +143,62 @@ held_still() {
   fi
   mv "$next" "$1"
   return 1
+}
+
+# build_deb UMASK DIR: the Debian package as packaging/debian/build-deb builds it from
+# this build tree under that umask, its path in DEB; a failure ends the script.
+build_deb() {
+  (umask "$1" && "$QUILLO_SOURCE/packaging/debian/build-deb" "$QUILLO_BUILD" "$2") >"$E2E_TMP/build-deb.log" 2>&1 ||
+    { fail "build-deb under umask $1: $(tail -n 5 "$E2E_TMP/build-deb.log")"; exit 1; }
+  DEB=$(ls "$2"/quillomarent_*_*.deb 2>/dev/null | head -n1)
+  [ -n "$DEB" ] || { fail "build-deb wrote no quillomarent_*.deb in $2"; exit 1; }
+}
+# in_root ROOT DPKG_ARGS...: dpkg on a root of its own with its own database (made on
+# first use), never the machine's; no root needed. Its output goes to dpkg.log.
+in_root() {
+  local root=$1
+  shift
+  mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+  [ -e "$root/var/lib/dpkg/status" ] || : >"$root/var/lib/dpkg/status"
+  dpkg --root="$root" --force-not-root --log=/dev/null "$@" >>"$E2E_TMP/dpkg.log" 2>&1
+}
+
+# start_daemon HOME [NAME=VALUE...]: XScreenSaver's daemon on DISPLAY with that HOME
+# (and those variables), --verbose so that it says what it forks, its lines in E2E_LOG;
+# returns once it answers. The daemon refuses root, so as root it runs as an
+# unprivileged user that this creates once and that gets HOME. daemon_tree: the
+# processes under it (its graphics helpers and their hacks), ended at exit by process id.
+start_daemon() {
+  local home=$1 user=quillo-saver
+  shift
+  DAEMON_AS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
+      { fail "cannot create the user $user"; exit 1; }
+    chown -R "$user" "$home"
+    DAEMON_AS=(runuser -u "$user" --)
+  fi
+  start daemon "${DAEMON_AS[@]}" env DISPLAY="$DISPLAY" HOME="$home" "$@" xscreensaver --no-splash --verbose
+  on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
+  wait_for xscreensaver-command -time >/dev/null 2>&1 ||
+    { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
+}
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
+# daemon_failures PROGRAM: the daemon's lines on children that ended abnormally, those
+# that name PROGRAM (the hack; the daemon names a child by its command's first word)
+# first, then "|", then the rest: its own helpers', such as the GL visual probe that
+# it falls back from.
+daemon_failures() {
+  local all
+  all=$(grep -a 'exited abnormally' "$E2E_LOG")
+  echo "$(grep -a -F "($1)" <<<"$all")|$(grep -a -v -F "($1)" <<<"$all")"
 }
 
 x11_finish() {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The hack on windows it is given and on its own: it draws a whole sphere in a window of
 # another process, fills that window again after a resize and exits 0 once the window is
-# destroyed; SIGTERM and SIGINT, while it draws and while it is still setting up, end it
-# by that same signal and silently; its own window is 1280 x 720, titled "Quillomarent",
-# carries its class, machine and pid for window managers, and Escape, q or the window
-# manager's close ends it.
+# destroyed; a daemon's window (XSCREENSAVER_WINDOW) destroyed before the hack looks ends
+# it at once with 0 and no line, with no stop signal to wait for, while the same id given
+# with --window-id is refused; SIGTERM and SIGINT, while it draws and while it is still
+# setting up, end it by that same signal and silently; its own window is 1280 x 720,
+# titled "Quillomarent", carries its class, machine, pid, size hints and command for
+# window managers, and Escape, q or the window manager's close ends it.
 . "$(dirname "$0")/lib.sh"
 start_x -screen 0 1280x800x24
 
@@ -20,6 +22,20 @@ check "after the resize the sphere fills 480x360" wait_sphere "$E2E_TMP/resized.
 expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
 expect_eq "exit code once the window is gone" 0 "$(wait_exit given)"
 close_window
+
+# As XScreenSaver leaves a hack it forked just as its graphics process ended: the window
+# destroyed first, and no stop signal ever sent.
+open_window 200 150
+gone=$WIN_ID
+expect_eq "a window destroyed before the hack looks" "destroyed" "$(tell_window destroy)"
+close_window
+timeout "$E2E_WAIT" env XSCREENSAVER_WINDOW="$gone" "$QUILLO_HACK" --root 2>"$E2E_TMP/gone.err"
+expect_eq "--root with XSCREENSAVER_WINDOW=$gone already destroyed: exit code, then stderr" "0|" \
+  "$?|$(cat "$E2E_TMP/gone.err")"
+refused "--window-id $gone already destroyed" "^quillomarent: window $gone does not exist$" \
+  "$QUILLO_HACK" --window-id "$gone"
+refused "--window-id $gone already destroyed, XSCREENSAVER_WINDOW naming it too" \
+  "^quillomarent: window $gone does not exist$" env XSCREENSAVER_WINDOW="$gone" "$QUILLO_HACK" --window-id "$gone"
 
 for signal in TERM INT; do
   number=$(kill -l "$signal")
@@ -55,6 +71,10 @@ for key in Escape q close; do
     expect_eq "--window: its class, machine and process id" \
       "WM_CLASS(STRING) = \"quillomarent\", \"Quillomarent\"|WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"|_NET_WM_PID(CARDINAL) = $(cat "$E2E_TMP/own$key.pid")" \
       "$(xprop -id "$own" WM_CLASS WM_CLIENT_MACHINE _NET_WM_PID | paste -sd'|')"
+    expect_eq "--window: the size it asks a window manager for" "program specified size: 1280 by 720" \
+      "$(xprop -id "$own" WM_NORMAL_HINTS | sed -n 's/^[[:space:]]*\(program specified size: .*\)$/\1/p')"
+    expect_eq "--window: the command that started it" \
+      "WM_COMMAND(STRING) = { \"$QUILLO_HACK\", \"--window\" }" "$(xprop -id "$own" WM_COMMAND)"
   fi
   check "--window: draws a whole sphere in its own window" wait_sphere "$E2E_TMP/own.png" "$own" 1280 720
   if [ "$key" == close ]; then
