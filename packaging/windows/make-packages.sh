@@ -45,7 +45,9 @@ size_kb=$((($(stat -c %s "$stage/Quillomarent.scr") + 1023) / 1024))
   -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -D "SizeKb=$size_kb" -o "$base.msi.part" "$wxs")
 # What wixl 0.101 cannot express, added to its database: the File table's version and
 # language (wixl leaves them empty and hashes the file as an unversioned one, so an
-# upgrade would compare hashes, not versions), and a dialog at the end of an install run
+# upgrade would compare hashes, not versions), the component's registry values written
+# after the product's registration (whose EstimatedSize Wine's installer writes as 0,
+# and which they then correct; Windows writes the same value, from ARPSIZE), and a dialog at the end of an install run
 # with the full interface (a double-click, UILevel 5), which says that the saver is
 # installed and where to choose it; wixl has no UI elements. The reduced and basic
 # interfaces (/qr, /qb, /passive) and a silent install (/qn) show no dialog that waits for
@@ -53,6 +55,7 @@ size_kb=$((($(stat -c %s "$stage/Quillomarent.scr") + 1023) / 1024))
 msibuild "$base.msi.part" \
   -q "UPDATE \`File\` SET \`Version\` = '$version', \`Language\` = '2057' WHERE \`File\` = 'QuillomarentScr'" \
   -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'QuillomarentScr'" \
+  -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6450 WHERE \`Action\` = 'WriteRegistryValues'" \
   -i "$exit_dialog/Dialog.idt" -i "$exit_dialog/Control.idt" -i "$exit_dialog/ControlEvent.idt" \
   -i "$exit_dialog/TextStyle.idt" \
   -q "INSERT INTO \`InstallUISequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ExitDialog', 'NOT Installed AND UILevel = 5', -1)"
