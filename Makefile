@@ -1,6 +1,10 @@
 # The two commands of a fresh Debian machine: `make run` and `make test`. Both install
 # what is missing first.
 JOBS ?= $(shell nproc)
+# Wine sessions of the Windows suite: each test runs alone in one (its own prefix and
+# X display), the sessions side by side. Half the cores, at least two: a GL test under
+# llvmpipe keeps more than one core busy.
+WINE_SLOTS ?= $(shell n=$$(( $$(nproc) / 2 )); [ $$n -ge 2 ] || n=2; echo $$n)
 WINDOWS_BIN := build/windows/bin
 
 .PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
@@ -80,9 +84,9 @@ test-native:
 test-asan:
 	$(call ctest_run,build/asan,--preset asan -j $(JOBS))
 
-# Windows tests run one at a time: they share one registry and one X display.
+# Windows tests run side by side, one at a time in each of WINE_SLOTS sessions.
 test-windows:
-	tools/wine-session $(call ctest_run,build/windows,--preset windows)
+	tools/wine-pool $(WINE_SLOTS) $(call ctest_run,build/windows,--preset windows -j $(WINE_SLOTS))
 
 # The end-to-end and host suites, each test run once, beside a CPU hog on every core:
 # the XScreenSaver hack's (X11.*), the Wayland saver's (named Wayland.* or labelled
@@ -97,7 +101,7 @@ test-load-suites:
 	@status=0; \
 	ctest --preset native -j $(JOBS) -R '^(X11|Wayland)\.' || status=1; \
 	ctest --preset native -j $(JOBS) -L '^Wayland$$' -E '^(X11|Wayland)\.' || status=1; \
-	tools/wine-session ctest --preset windows || status=1; \
+	tools/wine-pool $(WINE_SLOTS) ctest --preset windows -j $(WINE_SLOTS) || status=1; \
 	exit $$status
 
 # Benchmarks, not tests: the native frame beside its floor and the environment's heap

@@ -1,13 +1,14 @@
 #include "resources/images.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
 constexpr int StripWidth = 256;
 constexpr int StripHeight = 16;
 constexpr int32_t StripPixelsPerMetre = 2952;  // 75 dots per inch
-constexpr int IconSize = 32;
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(uint8_t(v));
@@ -52,77 +53,89 @@ Rgb StripColour(int x) {
   return {255, 0, uint8_t(255 - Ramp(x - 213, 42, 240))};
 }
 
-// The standard 16-colour palette, in its usual order.
-constexpr Rgb Palette[16] = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+// The icon is drawn in a design square of 32 units, whatever its size in pixels.
+constexpr double Design = 32.0;
+// Each pixel is the mean of Samples x Samples points, so edges are smooth at every size.
+constexpr int Samples = 4;
+
+constexpr Rgb Black = {0, 0, 0}, Navy = {0, 0, 128}, Silver = {192, 192, 192}, Grey = {128, 128, 128},
+              Red = {255, 0, 0}, Yellow = {255, 255, 0}, Blue = {0, 0, 255}, Magenta = {255, 0, 255},
+              Cyan = {0, 255, 255}, White = {255, 255, 255};
+
+// Streaks from the core out to the rim, zigzagging like the bolts of the scene, in
+// design units.
+struct Streak {
+  double points[4][2];
+  Rgb colour;
 };
-enum : uint8_t { Black = 0, Navy = 4, Silver = 7, Grey = 8, Red = 9, Yellow = 11, Blue = 12, Magenta = 13,
-                 Cyan = 14, White = 15 };
-
-// Icon pixels, top-down, one palette index each; Transparent marks the outside.
-constexpr uint8_t Transparent = 0xFF;
-struct IconPicture {
-  uint8_t pixel[IconSize][IconSize];  // [y][x], y from the top
+constexpr Streak Streaks[] = {
+    {{{16.5, 16.5}, {11.5, 12.5}, {9.5, 7.5}, {5.5, 6.5}}, White},
+    {{{16.5, 16.5}, {21.5, 12.5}, {23.5, 8.5}, {27.5, 6.5}}, Cyan},
+    {{{16.5, 16.5}, {22.5, 19.5}, {25.5, 23.5}, {29.5, 22.5}}, White},
+    {{{16.5, 16.5}, {12.5, 21.5}, {9.5, 23.5}, {7.5, 27.5}}, Cyan},
+    {{{16.5, 16.5}, {17.5, 22.5}, {15.5, 26.5}, {17.5, 30.5}}, White},
 };
 
-double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
-
-void DrawLine(IconPicture& picture, int x0, int y0, int x1, int y1, uint8_t colour) {
-  int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int error = dx + dy;
-  for (;;) {
-    if (picture.pixel[y0][x0] != Transparent) picture.pixel[y0][x0] = colour;
-    if (x0 == x1 && y0 == y1) return;
-    int twice = 2 * error;
-    if (twice >= dy) { error += dy; x0 += sx; }
-    if (twice <= dx) { error += dx; y0 += sy; }
-  }
+double SegmentDistance(double x, double y, const double a[2], const double b[2]) {
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  double t = ((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy);
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
 }
 
-void DrawDisc(IconPicture& picture, double cx, double cy, double radius, uint8_t colour) {
-  for (int y = 0; y < IconSize; ++y)
-    for (int x = 0; x < IconSize; ++x)
-      if (Distance(x + 0.5, y + 0.5, cx, cy) < radius) picture.pixel[y][x] = colour;
+// The colour at a design point, false outside the sphere. `halfWidth` is a streak's
+// half width in design units: a pixel wide at least, so small sizes keep their streaks.
+bool DesignColour(double x, double y, double halfWidth, Rgb* colour) {
+  const double centre = Design / 2, radius = 15.6, rim = 12.6;
+  const double px = x - centre, py = y - centre, d = std::hypot(px, py);
+  if (d >= radius) return false;
+  // -1 toward the upper left, +1 toward the lower right.
+  const double diagonal = d > 0 ? (px + py) / (d * std::sqrt(2.0)) : 0;
+  if (d < rim) *colour = diagonal < 0.1 ? Silver : Grey;
+  else if (diagonal < -0.1) *colour = Blue;
+  else *colour = px >= py ? Magenta : Navy;
+  for (const Streak& s : Streaks)
+    for (int i = 0; i < 3; ++i)
+      if (SegmentDistance(x, y, s.points[i], s.points[i + 1]) < halfWidth) *colour = s.colour;
+  // The core's shadow (down and right), the core and its centre, over everything.
+  if (std::hypot(x - centre - 1.5, y - centre - 1.5) < 5.5) *colour = Black;
+  if (d < 4.0) *colour = Red;
+  if (d < 1.8) *colour = Yellow;
+  return true;
 }
 
-IconPicture DrawIcon() {
-  IconPicture picture;
-  const double centre = IconSize / 2.0, radius = 15.6, rim = 12.6;
-  for (int y = 0; y < IconSize; ++y) {
-    for (int x = 0; x < IconSize; ++x) {
-      double px = x + 0.5 - centre, py = y + 0.5 - centre, d = std::hypot(px, py);
-      // -1 toward the upper left, +1 toward the lower right.
-      double diagonal = d > 0 ? (px + py) / (d * std::sqrt(2.0)) : 0;
-      uint8_t colour;
-      if (d >= radius) colour = Transparent;
-      else if (d < rim) colour = diagonal < 0.1 ? Silver : Grey;
-      else if (diagonal < -0.1) colour = Blue;
-      else colour = px >= py ? Magenta : Navy;
-      picture.pixel[y][x] = colour;
+// One image's pixels, top-down: blue, green, red, alpha (straight, not premultiplied).
+std::vector<uint8_t> DrawIcon(int size) {
+  std::vector<uint8_t> pixels;
+  const double unit = Design / size, halfWidth = std::max(0.55, 0.5 * unit);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      int inside = 0, r = 0, g = 0, b = 0;
+      for (int sy = 0; sy < Samples; ++sy) {
+        for (int sx = 0; sx < Samples; ++sx) {
+          Rgb c;
+          if (!DesignColour((x + (sx + 0.5) / Samples) * unit, (y + (sy + 0.5) / Samples) * unit, halfWidth, &c))
+            continue;
+          ++inside;
+          r += c.r;
+          g += c.g;
+          b += c.b;
+        }
+      }
+      const int all = Samples * Samples;
+      pixels.push_back(uint8_t(inside ? (b + inside / 2) / inside : 0));
+      pixels.push_back(uint8_t(inside ? (g + inside / 2) / inside : 0));
+      pixels.push_back(uint8_t(inside ? (r + inside / 2) / inside : 0));
+      pixels.push_back(uint8_t((inside * 255 + all / 2) / all));
     }
   }
-  // Streaks from the core out to the rim, zigzagging like the bolts of the scene.
-  struct Streak {
-    int points[4][2];
-    uint8_t colour;
-  };
-  const Streak streaks[] = {
-      {{{16, 16}, {11, 12}, {9, 7}, {5, 6}}, White},
-      {{{16, 16}, {21, 12}, {23, 8}, {27, 6}}, Cyan},
-      {{{16, 16}, {22, 19}, {25, 23}, {29, 22}}, White},
-      {{{16, 16}, {12, 21}, {9, 23}, {7, 27}}, Cyan},
-      {{{16, 16}, {17, 22}, {15, 26}, {17, 30}}, White},
-  };
-  for (const Streak& s : streaks)
-    for (int i = 0; i < 3; ++i)
-      DrawLine(picture, s.points[i][0], s.points[i][1], s.points[i + 1][0], s.points[i + 1][1], s.colour);
-  DrawDisc(picture, centre + 1.5, centre + 1.5, 5.5, Black);  // the core's shadow, down and right
-  DrawDisc(picture, centre, centre, 4.0, Red);
-  DrawDisc(picture, centre, centre, 1.8, Yellow);
-  return picture;
+  return pixels;
+}
+
+// An icon's AND mask: one bit a pixel, rows padded to 4 bytes.
+uint32_t MaskRowBytes(int size) { return uint32_t((size + 31) / 32 * 4); }
+uint32_t IconImageBytes(int size) {
+  return 40 + uint32_t(size) * uint32_t(size) * 4 + MaskRowBytes(size) * uint32_t(size);
 }
 }  // namespace
 
@@ -146,43 +159,37 @@ std::vector<uint8_t> ColourStripFile() {
   return out;
 }
 
+const int IconSizes[IconImageCount] = {16, 24, 32, 48, 256};
+
 std::vector<uint8_t> IconFile() {
-  const IconPicture picture = DrawIcon();
-  const uint32_t colourBytes = IconSize * IconSize / 2;  // 4 bits a pixel, rows of 16 bytes
-  const uint32_t maskBytes = IconSize * 4;               // 1 bit a pixel, rows of 4 bytes
-  const uint32_t imageBytes = 40 + 16 * 4 + colourBytes + maskBytes;
   std::vector<uint8_t> out;
   PutU16(out, 0);  // reserved
   PutU16(out, 1);  // icon
-  PutU16(out, 1);  // one image
-  out.push_back(IconSize);
-  out.push_back(IconSize);
-  out.push_back(16);  // colours
-  out.push_back(0);
-  PutU16(out, 1);  // planes
-  PutU16(out, 4);  // bits a pixel
-  PutU32(out, imageBytes);
-  PutU32(out, 6 + 16);
-  // An icon's header counts the colour image and the mask: twice the height.
-  PutInfoHeader(out, IconSize, 2 * IconSize, 4, colourBytes + maskBytes, 0);
-  for (const Rgb& c : Palette) {
-    out.push_back(c.b);
-    out.push_back(c.g);
-    out.push_back(c.r);
+  PutU16(out, IconImageCount);
+  uint32_t offset = 6 + 16 * IconImageCount;
+  for (int size : IconSizes) {
+    out.push_back(uint8_t(size));  // 256 is written as 0
+    out.push_back(uint8_t(size));
+    out.push_back(0);  // no palette
     out.push_back(0);
+    PutU16(out, 1);   // planes
+    PutU16(out, 32);  // bits a pixel
+    PutU32(out, IconImageBytes(size));
+    PutU32(out, offset);
+    offset += IconImageBytes(size);
   }
-  for (int y = IconSize - 1; y >= 0; --y) {
-    for (int x = 0; x < IconSize; x += 2) {
-      uint8_t left = picture.pixel[y][x], right = picture.pixel[y][x + 1];
-      out.push_back(uint8_t((left == Transparent ? 0 : left) << 4 | (right == Transparent ? 0 : right)));
-    }
-  }
-  for (int y = IconSize - 1; y >= 0; --y) {
-    for (int byte = 0; byte < 4; ++byte) {
-      uint8_t bits = 0;
-      for (int bit = 0; bit < 8; ++bit)
-        if (picture.pixel[y][byte * 8 + bit] == Transparent) bits |= uint8_t(0x80 >> bit);
-      out.push_back(bits);
+  for (int size : IconSizes) {
+    const std::vector<uint8_t> pixels = DrawIcon(size);
+    // An icon's header counts the colour image and the mask: twice the height.
+    PutInfoHeader(out, size, 2 * size, 32, uint32_t(pixels.size()) + MaskRowBytes(size) * uint32_t(size), 0);
+    for (int y = size - 1; y >= 0; --y)  // bottom-up
+      out.insert(out.end(), pixels.begin() + ptrdiff_t(y) * size * 4, pixels.begin() + ptrdiff_t(y + 1) * size * 4);
+    // Set where the image is wholly transparent, for whatever draws without alpha.
+    for (int y = size - 1; y >= 0; --y) {
+      std::vector<uint8_t> row(MaskRowBytes(size), 0);
+      for (int x = 0; x < size; ++x)
+        if (pixels[(size_t(y) * size + size_t(x)) * 4 + 3] == 0) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+      out.insert(out.end(), row.begin(), row.end());
     }
   }
   return out;

@@ -11,8 +11,13 @@
 // yellow 43, green 85, cyan 128, blue 171, magenta 213, and (255, 0, 15) at 255.
 std::vector<uint8_t> ColourStripFile();
 
-// An .ico file holding one 32 x 32 image in the standard 16 colours with a 1-bit mask
-// (744 bytes after the 22-byte directory): a grey sphere with a blue, magenta and navy
-// rim, a red core with a yellow centre over a black shadow, white and cyan streaks;
-// transparent outside the sphere.
+// The icon's images, by side in pixels, in the order the file holds them.
+constexpr int IconImageCount = 5;
+extern const int IconSizes[IconImageCount];
+// An .ico file holding the icon at each of IconSizes: a directory of 6 + 16 x 5 bytes,
+// then each image as a 40-byte header (height twice the side: image and mask), 32-bit
+// pixels with straight alpha, bottom-up, and a 1-bit mask set where the alpha is 0 (rows
+// of 4-byte multiples). A grey sphere with a blue, magenta and navy rim, a red core with
+// a yellow centre over a black shadow, white and cyan streaks; transparent outside the
+// sphere, its edge smoothed by 4 x 4 samples a pixel.
 std::vector<uint8_t> IconFile();

@@ -8,6 +8,21 @@ uint32_t StoredNumber(const uint8_t* bytes, size_t size) {
   return value;
 }
 
+bool StoredTextNumber(const char* data, size_t size, uint32_t* number) {
+  uint64_t value = 0;
+  size_t length = 0;
+  for (; length < size && data[length] != '\0'; ++length) {
+    const char c = data[length];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint64_t(c - '0');
+    // Checked at every digit, so no run of digits can wrap the 64-bit sum.
+    if (value > 0xFFFFFFFFu) return false;
+  }
+  if (length == 0) return false;
+  *number = uint32_t(value);
+  return true;
+}
+
 uint32_t Low32OfTruncated(double value) {
   if (!std::isfinite(value)) return 0;
   // fmod is exact for every finite double, so values far beyond 32 bits wrap without

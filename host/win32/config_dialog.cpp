@@ -123,6 +123,16 @@ void OnOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+// The strip's static draws its bitmap with StretchBlt into its client area, which its
+// sunken edge makes narrower than the bitmap; the default stretch mode (BLACKONWHITE)
+// ANDs the columns it drops into their neighbours, leaving columns of colours the strip
+// never had. COLORONCOLOR drops them whole. Any other static keeps its mode; the answer
+// is always the default handling's (FALSE).
+INT_PTR OnStaticColour(HDC dc, HWND control) {
+  if (control != nullptr && control == Dialog.Strip) SetStretchBltMode(dc, COLORONCOLOR);
+  return FALSE;
+}
+
 void OnCommand(HWND dialog, int id) {
   switch (id) {
     case QUILLO_OK_BUTTON:
@@ -137,13 +147,15 @@ void OnCommand(HWND dialog, int id) {
 }
 }  // namespace
 
-INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog(dialog);
     case WM_COMMAND:
       OnCommand(dialog, LOWORD(wParam));
       return FALSE;
+    case WM_CTLCOLORSTATIC:
+      return OnStaticColour(HDC(wParam), HWND(lParam));
     case WM_DESTROY:
       ReleaseScaledStrip();
       return FALSE;

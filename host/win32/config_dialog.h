@@ -10,8 +10,11 @@
 // settings, saves them and ends the dialog with 1, or, when the save fails, shows a
 // message box captioned "Quillomarent" with the system's reason and leaves the dialog
 // open; command 1012
-// (Cancel) ends it with 1 and saves nothing. Every other command, IDCANCEL from Esc or a
-// close request included, and every other message answer FALSE and change nothing.
+// (Cancel) ends it with 1 and saves nothing. WM_CTLCOLORSTATIC for the colour strip sets
+// the stretch mode COLORONCOLOR on the strip's DC, so a strip drawn narrower than its
+// bitmap shows only the bitmap's own colours, and answers FALSE (the default colours).
+// Every other command, IDCANCEL from Esc or a close request included, and every other
+// message answer FALSE and change nothing.
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Nothing needs preparing before the dialog is created: comctl32 registers the trackbar

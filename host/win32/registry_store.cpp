@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "host/monitor_layout.h"
 #include "settings/settings.h"
 #include "settings/store_values.h"
@@ -9,12 +11,26 @@
 namespace {
 const char StoreKey[] = "Software\\Vantorix\\Quillomarent";
 
-// A fresh 4-byte buffer and size for every query, so one long or failed value never
-// changes how the next is read. Any type is accepted; longer than 4 bytes fails.
+// A string (REG_SZ or REG_EXPAND_SZ, as policy tools write numbers) is read whole and
+// taken by StoredTextNumber; REG_EXPAND_SZ is not expanded. Any other type is read into a
+// fresh 4-byte buffer, so one long or failed value never changes how the next is read;
+// longer than 4 bytes fails. A value rewritten between the two queries, so that it no
+// longer fits what the first found, counts as not read: the next load reads it afresh.
 bool QueryNumber(HKEY key, const char* name, uint32_t* out) {
+  DWORD type = REG_NONE, size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
+    std::vector<char> text(size);
+    DWORD read = size;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &read) != ERROR_SUCCESS)
+      return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    return StoredTextNumber(text.data(), read, out);
+  }
   BYTE bytes[4] = {0, 0, 0, 0};
-  DWORD size = sizeof bytes;
-  if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return false;
+  size = sizeof bytes;
+  if (RegQueryValueExA(key, name, nullptr, &type, bytes, &size) != ERROR_SUCCESS) return false;
+  if (type == REG_SZ || type == REG_EXPAND_SZ) return false;
   *out = StoredNumber(bytes, size);
   return true;
 }

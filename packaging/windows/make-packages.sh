@@ -39,20 +39,26 @@ mv "$base-debug.zip.part" "$base-debug.zip"
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
 # dates from the clock: faketime gives it the files' date instead, with the clock stopped
 # (-f), so a slow run on a loaded machine is not stamped a second later.
+# The Installed apps entry's size: what the one file takes, in whole kilobytes up.
+size_kb=$((($(stat -c %s "$stage/Quillomarent.scr") + 1023) / 1024))
 (cd "$stage" && faketime -f '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
-  -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -o "$base.msi.part" "$wxs")
+  -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -D "SizeKb=$size_kb" -o "$base.msi.part" "$wxs")
 # What wixl 0.101 cannot express, added to its database: the File table's version and
 # language (wixl leaves them empty and hashes the file as an unversioned one, so an
-# upgrade would compare hashes, not versions), and a dialog at the end of an install run
-# with the full interface (a double-click), which says that the saver is installed and
-# where to choose it; wixl has no UI elements. A silent install (/qn) shows nothing, and a
-# removal or repair of an installed product no dialog.
+# upgrade would compare hashes, not versions), the component's registry values written
+# after the product's registration (whose EstimatedSize Wine's installer writes as 0,
+# and which they then correct; Windows writes the same value, from ARPSIZE), and a dialog at the end of an install run
+# with the full interface (a double-click, UILevel 5), which says that the saver is
+# installed and where to choose it; wixl has no UI elements. The reduced and basic
+# interfaces (/qr, /qb, /passive) and a silent install (/qn) show no dialog that waits for
+# a click, and a removal of an installed product none.
 msibuild "$base.msi.part" \
   -q "UPDATE \`File\` SET \`Version\` = '$version', \`Language\` = '2057' WHERE \`File\` = 'QuillomarentScr'" \
   -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'QuillomarentScr'" \
+  -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 6450 WHERE \`Action\` = 'WriteRegistryValues'" \
   -i "$exit_dialog/Dialog.idt" -i "$exit_dialog/Control.idt" -i "$exit_dialog/ControlEvent.idt" \
   -i "$exit_dialog/TextStyle.idt" \
-  -q "INSERT INTO \`InstallUISequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ExitDialog', 'NOT Installed', -1)"
+  -q "INSERT INTO \`InstallUISequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ExitDialog', 'NOT Installed AND UILevel = 5', -1)"
 # It stamps a random package code too; one taken from everything that goes into the package
 # names the same package the same way every time (a UUID of version 5's form).
 h=$(cat <(printf '%s %s\n' "$version" "$product_code") "$wxs" "$0" "$exit_dialog"/*.idt "$stage/Quillomarent.scr" \

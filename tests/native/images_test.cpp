@@ -1,5 +1,5 @@
 // The generated colour strip and icon: file layout, the strip's hue rule column by
-// column, and the icon's palette, mask and picture.
+// column, and the icon's sizes, alpha, mask and picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,80 +77,104 @@ TEST(ColourStrip, EveryColumnIsAFullHueNearItsPlaceOnTheWheel) {
   }
 }
 
-TEST(Icon, OneImageOf744BytesIn16ColoursWithAMask) {
+// The directory: five images of 16, 24, 32, 48 and 256 pixels (256 written as 0), all
+// 32-bit, each entry's size and offset those of its image, the images back to back to
+// the file's end, each header 32-bit and twice as tall as wide (image and mask).
+TEST(Icon, FiveSizesIn32BitColour) {
   const std::vector<uint8_t> f = IconFile();
-  ASSERT_EQ(f.size(), 22u + 744u);
+  ASSERT_GE(f.size(), 6u + 5 * 16u);
   EXPECT_EQ(U16(f, 0), 0u);
   EXPECT_EQ(U16(f, 2), 1u);  // icon, not cursor
-  EXPECT_EQ(U16(f, 4), 1u);
-  EXPECT_EQ(f[6], 32);
-  EXPECT_EQ(f[7], 32);
-  EXPECT_EQ(f[8], 16);
-  EXPECT_EQ(U16(f, 10), 1u);
-  EXPECT_EQ(U16(f, 12), 4u);
-  EXPECT_EQ(U32(f, 14), 744u);
-  EXPECT_EQ(U32(f, 18), 22u);
-  EXPECT_EQ(U32(f, 22), 40u);
-  EXPECT_EQ(U32(f, 26), 32u);
-  EXPECT_EQ(U32(f, 30), 64u);  // colour image and mask
-  EXPECT_EQ(U16(f, 36), 4u);
-  EXPECT_EQ(U32(f, 38), 0u);
-  const uint32_t standard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) {
-    size_t p = 62 + 4 * size_t(i);
-    uint32_t rgb = uint32_t(f[p + 2]) << 16 | uint32_t(f[p + 1]) << 8 | f[p];
-    EXPECT_EQ(rgb, standard[i]) << "palette entry " << i;
+  ASSERT_EQ(U16(f, 4), 5u);
+  const uint32_t sides[5] = {16, 24, 32, 48, 256};
+  uint32_t next = 6 + 5 * 16;
+  for (int i = 0; i < 5; ++i) {
+    const size_t e = 6 + 16 * size_t(i);
+    const uint32_t side = sides[i], maskRow = (side + 31) / 32 * 4;
+    EXPECT_EQ(f[e], side % 256) << side;
+    EXPECT_EQ(f[e + 1], side % 256) << side;
+    EXPECT_EQ(f[e + 2], 0) << side << ": no palette";
+    EXPECT_EQ(U16(f, e + 4), 1u) << side << ": planes";
+    EXPECT_EQ(U16(f, e + 6), 32u) << side << ": bits a pixel";
+    const uint32_t bytes = 40 + side * side * 4 + maskRow * side;
+    EXPECT_EQ(U32(f, e + 8), bytes) << side;
+    EXPECT_EQ(U32(f, e + 12), next) << side << ": images back to back";
+    ASSERT_LE(size_t(next) + bytes, f.size()) << side;
+    EXPECT_EQ(U32(f, next), 40u) << side;
+    EXPECT_EQ(U32(f, next + 4), side) << side;
+    EXPECT_EQ(U32(f, next + 8), 2 * side) << side << ": colour image and mask";
+    EXPECT_EQ(U16(f, next + 12), 1u) << side;
+    EXPECT_EQ(U16(f, next + 14), 32u) << side;
+    EXPECT_EQ(U32(f, next + 16), 0u) << side << ": BI_RGB";
+    next += bytes;
   }
+  EXPECT_EQ(next, f.size()) << "nothing after the last image";
 }
 
-// Palette index and transparency at (x, y), y from the top.
+// One image's pixel at (x, y), y from the top, and its mask bit.
 struct IconPixel {
-  int index;
-  bool transparent;
+  int r, g, b, a;
+  bool masked;
 };
 
-IconPixel PixelAt(const std::vector<uint8_t>& f, int x, int y) {
-  const size_t colours = 22 + 40 + 64, mask = colours + 512;
-  int row = 31 - y;  // bottom-up
-  uint8_t pair = f[colours + size_t(row) * 16 + size_t(x) / 2];
-  bool transparent = (f[mask + size_t(row) * 4 + size_t(x) / 8] >> (7 - x % 8)) & 1;
-  return {x % 2 == 0 ? pair >> 4 : pair & 15, transparent};
+IconPixel PixelAt(const std::vector<uint8_t>& f, int image, int x, int y) {
+  const size_t entry = 6 + 16 * size_t(image);
+  const int side = f[entry] == 0 ? 256 : f[entry];
+  const size_t pixels = U32(f, entry + 12) + 40, mask = pixels + size_t(side) * side * 4;
+  const size_t row = size_t(side - 1 - y);  // bottom-up
+  const size_t p = pixels + (row * side + size_t(x)) * 4;
+  const bool masked = (f[mask + row * ((side + 31) / 32 * 4) + size_t(x) / 8] >> (7 - x % 8)) & 1;
+  return {f[p + 2], f[p + 1], f[p], f[p + 3], masked};
 }
 
-TEST(Icon, SphereOnATransparentGroundWithCoreRimAndStreaks) {
+// At every size: opaque inside the sphere and wholly transparent (masked, black) outside,
+// the mask set exactly where the alpha is 0; from 32 pixels up, marks of the picture
+// found where the 32-unit design puts them (scaled); white and cyan streaks kept at every
+// size, 16 pixels too.
+TEST(Icon, SphereOnATransparentGroundWithCoreRimAndStreaksAtEverySize) {
   const std::vector<uint8_t> f = IconFile();
-  ASSERT_EQ(f.size(), 22u + 744u);
-  enum { Black = 0, Navy = 4, Silver = 7, Grey = 8, Red = 9, Yellow = 11, Blue = 12, Magenta = 13, Cyan = 14,
-         White = 15 };
-  int seen[16] = {};
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      IconPixel p = PixelAt(f, x, y);
-      bool inside = std::hypot(x + 0.5 - 16, y + 0.5 - 16) < 15;
-      bool outside = std::hypot(x + 0.5 - 16, y + 0.5 - 16) > 16.5;
-      if (inside) {
-        EXPECT_FALSE(p.transparent) << x << "," << y;
-      }
-      if (outside) {
-        EXPECT_TRUE(p.transparent) << x << "," << y;
-      }
-      if (p.transparent) {
-        EXPECT_EQ(p.index, 0) << "transparent pixels are black in the colour image";
-      } else {
-        ++seen[p.index];
+  ASSERT_EQ(U16(f, 4), 5u);
+  const struct Mark {
+    double x, y;  // in the design's 32 units
+    Rgb colour;
+    const char* what;
+  } marks[] = {{16, 16, {255, 255, 0}, "centre"},      {13, 16, {255, 0, 0}, "core"},
+               {20.5, 20.5, {0, 0, 0}, "shadow"},      {4.5, 8.5, {0, 0, 255}, "upper-left rim"},
+               {30.5, 16.5, {255, 0, 255}, "right rim"}, {13.5, 29.5, {0, 0, 128}, "bottom rim"},
+               {9.5, 16.5, {192, 192, 192}, "lit sphere"}, {21.5, 26.5, {128, 128, 128}, "shaded sphere"}};
+  for (int image = 0; image < 5; ++image) {
+    const int side = f[6 + 16 * image] == 0 ? 256 : f[6 + 16 * image];
+    const double unit = side / 32.0, centre = side / 2.0;
+    int white = 0, cyan = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const IconPixel p = PixelAt(f, image, x, y);
+        // In design units; a pixel reaches 0.71 of its side from its centre.
+        const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre) / unit, reach = 0.75 / unit;
+        if (d < 15.6 - reach) {
+          EXPECT_EQ(p.a, 255) << side << ": " << x << "," << y;
+        }
+        if (d > 15.6 + reach) {
+          EXPECT_EQ(p.a, 0) << side << ": " << x << "," << y;
+        }
+        EXPECT_EQ(p.masked, p.a == 0) << side << ": " << x << "," << y;
+        if (p.a == 0) {
+          EXPECT_EQ(p.r | p.g | p.b, 0) << side << ": transparent pixels are black";
+        }
+        white += p.r >= 200 && p.g >= 200 && p.b >= 200;
+        cyan += p.r <= 64 && p.g >= 200 && p.b >= 200;
       }
     }
+    // Below 32 pixels a pixel spans more than a unit and the small marks blend.
+    for (const Mark& m : marks) {
+      if (side < 32) break;
+      const IconPixel p = PixelAt(f, image, int(m.x * unit), int(m.y * unit));
+      EXPECT_TRUE(p.r == m.colour.r && p.g == m.colour.g && p.b == m.colour.b)
+          << side << ": " << m.what << " is " << p.r << "," << p.g << "," << p.b;
+    }
+    EXPECT_GT(white, side / 4) << side;
+    EXPECT_GT(cyan, side / 4) << side;
   }
-  const struct {
-    int x, y, index;
-    const char* what;
-  } marks[] = {{16, 16, Yellow, "centre"}, {13, 16, Red, "core"},        {20, 20, Black, "shadow"},
-               {4, 8, Blue, "upper-left rim"}, {30, 16, Magenta, "right rim"}, {16, 30, Navy, "bottom rim"},
-               {9, 16, Silver, "lit sphere"}, {21, 26, Grey, "shaded sphere"}};
-  for (const auto& m : marks) EXPECT_EQ(PixelAt(f, m.x, m.y).index, m.index) << m.what;
-  EXPECT_GT(seen[White], 8);
-  EXPECT_GT(seen[Cyan], 8);
 }
 
 }  // namespace

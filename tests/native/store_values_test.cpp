@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "settings/store_values.h"
@@ -34,6 +36,51 @@ TEST(StoreValues, ShortValuesReadWithTheRestZero) {
   EXPECT_EQ(StoredNumber(bytes, 2), 0x1234u);
   EXPECT_EQ(StoredNumber(bytes, 1), 0x34u);
   EXPECT_EQ(StoredNumber(bytes, 0), 0u);
+}
+
+// Strings as policy tools store numbers. Each data is copied into a buffer of exactly its
+// size, so a read past the end shows under the sanitizers; the number starts at a value
+// that no case gives, so a string refused must leave it alone.
+TEST(StoreValues, StringsReadAsDecimalNumbersOrNotAtAll) {
+  const uint32_t untouched = 0xDEADBEEF;
+  struct Case {
+    const char* what;
+    std::string data;  // the value's bytes, terminator included where the case has one
+    bool read;
+    uint32_t number;
+  } cases[] = {
+      {"85", std::string("85\0", 3), true, 85},
+      {"0", std::string("0\0", 2), true, 0},
+      {"the largest 32-bit number", std::string("4294967295\0", 11), true, 4294967295u},
+      {"leading zeros", std::string("0085\0", 5), true, 85},
+      {"many leading zeros", std::string(300, '0') + "15" + std::string(1, '\0'), true, 15},
+      {"not terminated", "85", true, 85},
+      {"not terminated, one digit", "7", true, 7},
+      {"text after the terminator", std::string("85\0" "99", 5), true, 85},
+      {"two terminators", std::string("24\0\0", 4), true, 24},
+      {"empty", std::string("\0", 1), false, untouched},
+      {"no bytes at all", "", false, untouched},
+      {"a leading space", std::string(" 85\0", 4), false, untouched},
+      {"a trailing space", std::string("85 \0", 4), false, untouched},
+      {"a trailing letter", std::string("85x\0", 4), false, untouched},
+      {"minus", std::string("-1\0", 3), false, untouched},
+      {"plus", std::string("+5\0", 3), false, untouched},
+      {"hex", std::string("0x55\0", 5), false, untouched},
+      {"hex digits alone", std::string("ff\0", 3), false, untouched},
+      {"a fraction", std::string("8.5\0", 4), false, untouched},
+      {"a variable to expand", std::string("%COLOUR%\0", 9), false, untouched},
+      {"one past 32 bits", std::string("4294967296\0", 11), false, untouched},
+      {"far past 32 bits", std::string("99999999999999999999999\0", 24), false, untouched},
+      {"a long run of nines", std::string(5000, '9'), false, untouched},
+      {"a long string of letters", std::string(5000, 'a'), false, untouched},
+      {"zeros, a digit, then a letter at the very end", std::string(4000, '0') + "1z", false, untouched},
+  };
+  for (const Case& c : cases) {
+    const std::vector<char> exact(c.data.begin(), c.data.end());
+    uint32_t number = untouched;
+    EXPECT_EQ(StoredTextNumber(exact.data(), exact.size(), &number), c.read) << c.what;
+    EXPECT_EQ(number, c.number) << c.what;
+  }
 }
 
 // What a load makes of the values it found: each value it could not read (absent, too

@@ -527,6 +527,85 @@ std::string SystemText(DWORD code) {
   return text;
 }
 
+// The colour strip as its static paints it (WM_PRINTCLIENT: the static's own drawing,
+// onto a 32-bit memory bitmap of its client area, which its sunken edge makes narrower
+// than the bitmap). Along its middle row every column is a colour of the gradient: each
+// channel within the range of the two neighbouring columns' values. A shrink that ANDs
+// the dropped columns into their neighbours breaks that (red 140 and 121 give 8), and
+// so does a column of one pure primary in the middle of a leg.
+TEST_F(ConfigDialog, StripShowsOnlyTheGradientsColours) {
+  struct Pixel {
+    int r, g, b;
+  };
+  std::vector<Pixel> row;
+  SIZE bitmapSize = {0, 0};
+  std::string failure;
+  RunDialog(
+      RecordingProc,
+      [&](Driver& d) {
+        HWND strip = nullptr;
+        for (HWND child = GetWindow(d.dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+          if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) strip = child;
+        RECT client = {};
+        if (strip == nullptr || !GetClientRect(strip, &client) || client.right <= 2 || client.bottom <= 0) {
+          d.Fail("no strip with a client area");
+          d.ClickToClose(CancelButton);
+          return;
+        }
+        BITMAP bitmap{};
+        HBITMAP image = HBITMAP(SendMessageA(strip, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        if (image && GetObjectA(image, sizeof bitmap, &bitmap)) bitmapSize = {bitmap.bmWidth, bitmap.bmHeight};
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP target = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (memory == nullptr || target == nullptr || bits == nullptr) {
+          d.Fail("no memory bitmap");
+        } else {
+          HGDIOBJ previous = SelectObject(memory, target);
+          DWORD_PTR answer = 0;
+          if (!SendMessageTimeoutA(strip, WM_PRINTCLIENT, WPARAM(memory), PRF_CLIENT, SMTO_NORMAL, StepTimeoutMs,
+                                   &answer))
+            d.Fail("WM_PRINTCLIENT got no answer");
+          GdiFlush();
+          const uint32_t* middle = static_cast<const uint32_t*>(bits) + (client.bottom / 2) * client.right;
+          for (int x = 0; x < client.right; ++x)
+            row.push_back({int(middle[x] >> 16 & 0xFF), int(middle[x] >> 8 & 0xFF), int(middle[x] & 0xFF)});
+          SelectObject(memory, previous);
+        }
+        if (target) DeleteObject(target);
+        if (memory) DeleteDC(memory);
+        d.ClickToClose(CancelButton);
+      },
+      &failure);
+  EXPECT_EQ(failure, "");
+  ASSERT_GT(row.size(), 2u);
+  const std::string size = std::to_string(row.size()) + " columns from a bitmap " + std::to_string(bitmapSize.cx) +
+                           " wide";
+  // A strip that was never painted, or painted one colour, has no gradient to hold to.
+  int changes = 0;
+  for (size_t x = 1; x < row.size(); ++x)
+    changes += row[x].r != row[x - 1].r || row[x].g != row[x - 1].g || row[x].b != row[x - 1].b;
+  EXPECT_GT(changes, int(row.size()) / 2) << size << ": the strip is not painted as a gradient";
+  std::string off;
+  for (size_t x = 1; x + 1 < row.size(); ++x) {
+    const Pixel &left = row[x - 1], &c = row[x], &right = row[x + 1];
+    auto within = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+    if (within(c.r, left.r, right.r) && within(c.g, left.g, right.g) && within(c.b, left.b, right.b)) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "\n  column %zu (%d,%d,%d) between (%d,%d,%d) and (%d,%d,%d)", x, c.r, c.g, c.b,
+                  left.r, left.g, left.b, right.r, right.g, right.b);
+    off += line;
+  }
+  EXPECT_EQ(off, "") << size << ": columns off the gradient";
+}
+
 // A store the user may read but not write (a policy's read-only key), or one that
 // cannot be made at all: OK says so in a message box owned by the dialog, with the
 // system's reason, and the dialog stays open with nothing saved; Cancel still leaves.

@@ -101,7 +101,8 @@ TEST(Resources, OnlyTheListedOnesAllInEnglishUk) {
   std::set<std::tuple<int, int, int>> expected = {
       {5, 2003, EnglishUk},  // RT_DIALOG
       {2, 113, EnglishUk},   // RT_BITMAP
-      {3, 1, EnglishUk},     // RT_ICON
+      {3, 1, EnglishUk},     // RT_ICON: the group's five images
+      {3, 2, EnglishUk},     {3, 3, EnglishUk}, {3, 4, EnglishUk}, {3, 5, EnglishUk},
       {14, 109, EnglishUk},  // RT_GROUP_ICON
       {6, 1, EnglishUk},     // RT_STRING, block 1: ids 0 to 15
       {16, 1, EnglishUk},    // RT_VERSION
@@ -278,49 +279,55 @@ TEST(Resources, StringOneIsTheSaversDescription) {
 
 // ---- Icon group 109 ----
 
-TEST(Resources, IconGroup109HoldsOne32By32SixteenColourImage) {
+// The group's directory: images 1 to 5 of 16, 24, 32, 48 and 256 pixels (256 written as
+// 0), 32-bit colour, each the size its entry gives with a 32-bit header twice as tall as
+// wide; the platform takes each as an icon of its size, and picks the 48-pixel one for
+// a request of 48.
+TEST(Resources, IconGroup109HoldsFiveSizesIn32BitColour) {
   const std::vector<uint8_t> group = Resource(MAKEINTRESOURCEA(14), 109);
-  ASSERT_EQ(group.size(), 6u + 14u);
+  ASSERT_EQ(group.size(), 6u + 5 * 14u);
   Reader g{group, 0};
   EXPECT_EQ(g.Word(), 0);
   EXPECT_EQ(g.Word(), 1) << "icon";
-  EXPECT_EQ(g.Word(), 1) << "images";
-  EXPECT_EQ(g.Take(1), 32u);
-  EXPECT_EQ(g.Take(1), 32u);
-  EXPECT_EQ(g.Take(1), 16u) << "colours";
-  EXPECT_EQ(g.Take(1), 0u);
-  EXPECT_EQ(g.Word(), 1) << "planes";
-  EXPECT_EQ(g.Word(), 4) << "bits a pixel";
-  EXPECT_EQ(g.Dword(), 744u);
-  EXPECT_EQ(g.Word(), 1) << "image id";
-
-  std::vector<uint8_t> image = Resource(MAKEINTRESOURCEA(3), 1);
-  ASSERT_EQ(image.size(), 744u);
-  Reader r{image, 0};
-  EXPECT_EQ(r.Dword(), 40u);
-  EXPECT_EQ(int32_t(r.Dword()), 32);
-  EXPECT_EQ(int32_t(r.Dword()), 64) << "colour image and mask";
-  EXPECT_EQ(r.Word(), 1);
-  EXPECT_EQ(r.Word(), 4);
-  EXPECT_EQ(r.Dword(), uint32_t(BI_RGB));
-  const uint32_t standard[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) {
-    size_t p = 40 + 4 * size_t(i);
-    EXPECT_EQ(uint32_t(image[p + 2]) << 16 | uint32_t(image[p + 1]) << 8 | image[p], standard[i]) << "palette " << i;
+  EXPECT_EQ(g.Word(), 5) << "images";
+  const int sides[5] = {16, 24, 32, 48, 256};
+  for (int i = 0; i < 5; ++i) {
+    const int side = sides[i];
+    EXPECT_EQ(g.Take(1), uint32_t(side % 256)) << side;
+    EXPECT_EQ(g.Take(1), uint32_t(side % 256)) << side;
+    EXPECT_EQ(g.Take(1), 0u) << side << ": no palette";
+    EXPECT_EQ(g.Take(1), 0u);
+    EXPECT_EQ(g.Word(), 1) << side << ": planes";
+    EXPECT_EQ(g.Word(), 32) << side << ": bits a pixel";
+    const uint32_t bytes = g.Dword();
+    const WORD id = g.Word();
+    EXPECT_EQ(id, i + 1) << side;
+    const std::vector<uint8_t> image = Resource(MAKEINTRESOURCEA(3), id);
+    ASSERT_EQ(image.size(), bytes) << side;
+    Reader r{image, 0};
+    EXPECT_EQ(r.Dword(), 40u) << side;
+    EXPECT_EQ(int32_t(r.Dword()), side);
+    EXPECT_EQ(int32_t(r.Dword()), 2 * side) << side << ": colour image and mask";
+    EXPECT_EQ(r.Word(), 1) << side;
+    EXPECT_EQ(r.Word(), 32) << side;
+    EXPECT_EQ(r.Dword(), uint32_t(BI_RGB)) << side;
+    HICON icon = CreateIconFromResourceEx(const_cast<uint8_t*>(image.data()), DWORD(image.size()), TRUE, 0x00030000,
+                                          side, side, 0);
+    EXPECT_NE(icon, nullptr) << side << ": the platform takes the image as an icon";
+    ICONINFO info{};
+    BITMAP colour{};
+    if (icon != nullptr && GetIconInfo(icon, &info)) {
+      if (info.hbmColor && GetObjectA(info.hbmColor, sizeof colour, &colour)) {
+        EXPECT_EQ(colour.bmWidth, side);
+      }
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    if (icon != nullptr) DestroyIcon(icon);
   }
-  // Mask rows are bottom-up, 4 bytes each: the four corners are transparent, the
-  // middle is not.
-  const size_t mask = 40 + 64 + 512;
-  EXPECT_EQ(image[mask] & 0x80, 0x80) << "lower left";
-  EXPECT_EQ(image[mask + 3] & 0x01, 0x01) << "lower right";
-  EXPECT_EQ(image[mask + 31 * 4] & 0x80, 0x80) << "upper left";
-  EXPECT_EQ(image[mask + 31 * 4 + 3] & 0x01, 0x01) << "upper right";
-  EXPECT_EQ(image[mask + 16 * 4 + 2] & 0x80, 0) << "centre";
-
-  HICON icon = CreateIconFromResourceEx(image.data(), DWORD(image.size()), TRUE, 0x00030000, 32, 32, 0);
-  EXPECT_NE(icon, nullptr) << "the platform takes the image as an icon";
-  if (icon != nullptr) DestroyIcon(icon);
+  EXPECT_FALSE(g.overrun);
+  std::vector<uint8_t> directory = group;
+  EXPECT_EQ(LookupIconIdFromDirectoryEx(directory.data(), TRUE, 48, 48, LR_DEFAULTCOLOR), 4) << "the 48-pixel image";
 }
 
 // ---- Version block ----

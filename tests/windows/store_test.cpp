@@ -1,6 +1,7 @@
-// The settings' store on Wine's real registry: values read whatever their type when 4
-// bytes or shorter, at their defaults when missing or too long (all four without a key),
-// written as whole REG_DWORD numbers, and a save that fails answers why.
+// The settings' store on Wine's real registry: strings read as the decimal numbers they
+// hold, other values whatever their type when 4 bytes or shorter, at their defaults when
+// missing, too long or a string of no number (all four without a key), written as whole
+// REG_DWORD numbers, and a save that fails answers why.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -31,6 +32,14 @@ struct StoredValue {
 };
 
 std::vector<uint8_t> Le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+// A string's bytes as RegSetValueExA takes them, with its terminator.
+std::vector<uint8_t> Sz(const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+// Without one, as a careless tool writes it.
+std::vector<uint8_t> Unterminated(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 struct LoadCase {
   const char* what;
@@ -58,9 +67,24 @@ const LoadCase LoadCases[] = {
      {{"Coverage", REG_QWORD, {16, 0, 0, 0, 0, 0, 0, 0}}, {"ChangeRate", REG_DWORD, Le(2)},
       {"SpawnPoints", REG_DWORD, Le(6)}},
      {0, 20, 5, 0}, {215, 24, 2, 6}},
-    {"any 4-byte type is a number", true,
-     {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_SZ, {'a', 'b', 'c', 0}}},
-     {0, 20, 5, 0}, {0x00636261, 24, 5, 21}},
+    {"any 4-byte type but a string is a number", true,
+     {{"SpawnPoints", REG_BINARY, Le(21)}, {"MainColour", REG_MULTI_SZ, {'a', 'b', 0, 0}}},
+     {0, 20, 5, 0}, {0x00006261, 24, 5, 21}},
+    // Policy tools write numbers as strings.
+    {"decimal strings are their numbers", true,
+     {{"MainColour", REG_SZ, Sz("85")}, {"Coverage", REG_EXPAND_SZ, Sz("12")}, {"ChangeRate", REG_SZ, Sz("0")},
+      {"SpawnPoints", REG_SZ, Unterminated("9")}},
+     {0, 20, 5, 0}, {85, 12, 0, 9}},
+    {"longer than 4 bytes, still a number", true,
+     {{"MainColour", REG_SZ, Sz("4294967295")}, {"SpawnPoints", REG_EXPAND_SZ, Sz(std::string(300, '0') + "21")}},
+     {0, 20, 5, 0}, {-1, 24, 5, 21}},
+    {"strings of no number take the defaults", true,
+     {{"MainColour", REG_SZ, Sz("")}, {"Coverage", REG_SZ, Sz(" 8")}, {"ChangeRate", REG_EXPAND_SZ, Sz("%RATE%")},
+      {"SpawnPoints", REG_SZ, Sz("4294967296")}},
+     {1, 2, 3, 4}, {215, 24, 5, 15}},
+    {"a string of no number, later ones still read", true,
+     {{"MainColour", REG_SZ, Sz("0x55")}, {"Coverage", REG_SZ, Sz("16")}},
+     {0, 20, 5, 0}, {215, 16, 5, 15}},
     {"short value: bytes read, rest zero", true,
      {{"Coverage", REG_BINARY, {0x10, 0x01}}, {"ChangeRate", REG_BINARY, {3}}},
      {0, 20, 5, 0}, {215, 272, 3, 15}},
@@ -172,6 +196,12 @@ TEST_F(Store, MonitorsValueAndASaveThatLeavesIt) {
       {"7", true, {{"Monitors", REG_DWORD, Le(7)}}, true},
       {"8 bytes of zero: unreadable", true, {{"Monitors", REG_QWORD, std::vector<uint8_t>(8, 0)}}, true},
       {"one byte of zero", true, {{"Monitors", REG_BINARY, {0}}}, false},
+      {"the string 0", true, {{"Monitors", REG_SZ, Sz("0")}}, false},
+      {"the expandable string 00", true, {{"Monitors", REG_EXPAND_SZ, Sz("00")}}, false},
+      {"the string 1", true, {{"Monitors", REG_SZ, Sz("1")}}, true},
+      {"an empty string: the default", true, {{"Monitors", REG_SZ, Sz("")}}, true},
+      {"no bytes at all: the default", true, {{"Monitors", REG_SZ, {}}}, true},
+      {"the string no: the default", true, {{"Monitors", REG_SZ, Sz("no")}}, true},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The MSI as an administrator and a user meet it: its tables (nothing to modify, the
-# file's version), a corrupt package refused, a double-click install whose closing dialog
-# says where to choose the saver, a silent install into the system folder with its
-# Installed apps entry (Uninstall alone offered), the installed saver's
+# The MSI as an administrator and a user meet it: its tables (nothing to modify or repair,
+# the entry's size, the file's version), a corrupt package refused, a double-click install
+# whose closing dialog says where to choose the saver, installs with the reduced and basic
+# interfaces that end without a click, a silent install into the system folder with its
+# Installed apps entry (Uninstall alone offered, its estimated size), the installed saver's
 # dialog and full screen, a silent removal that keeps the user's settings, and a major
 # upgrade from an older build of the tree. Needs QUILLO_MSI, QUILLO_OLDER_MSI,
 # QUILLO_OLDER_SCR and QUILLO_ICON (icon group 109's image) besides lib.sh's variables.
@@ -42,7 +43,9 @@ registered() {
       NF >= 3 { v[$2] = $4 }
       END { flush() }'
 }
-entries() { registered "$UNINSTALL" DisplayName DisplayName DisplayVersion Publisher NoModify; }
+entries() { registered "$UNINSTALL" DisplayName DisplayName DisplayVersion Publisher NoModify NoRepair; }
+# The file's size in whole kilobytes up, as ARPSIZE and the entry's EstimatedSize give it.
+SIZE_KB=$((($(stat -c %s "$QUILLO_SCR") + 1023) / 1024))
 products() { registered "$PRODUCTS" ProductName ProductIcon; }
 # nothing_installed WHEN: no file, no Installed apps entry, no product registration.
 nothing_installed() {
@@ -56,6 +59,8 @@ nothing_installed() {
 # versions rather than hashes.
 table_row() { msiinfo export "$QUILLO_MSI" "$1" 2>/dev/null | tr -d '\r' | awk -F '\t' -v key="$2" 'NR > 3 && $1 == key'; }
 expect_eq "the Property table's ARPNOMODIFY" "ARPNOMODIFY	1" "$(table_row Property ARPNOMODIFY)"
+expect_eq "the Property table's ARPNOREPAIR" "ARPNOREPAIR	1" "$(table_row Property ARPNOREPAIR)"
+expect_eq "the Property table's ARPSIZE, the file's kilobytes" "ARPSIZE	$SIZE_KB" "$(table_row Property ARPSIZE)"
 expect_eq "the File table's Quillomarent.scr: size, version, language" \
   "$(stat -c %s "$QUILLO_SCR") $VERSION 2057" "$(table_row File QuillomarentScr | awk -F '\t' '{print $4, $5, $6}')"
 expect_eq "no file hash beside the version" "" "$(table_row MsiFileHash QuillomarentScr)"
@@ -92,16 +97,29 @@ else
   fail "no dialog titled \"$NAME\" after a double-click install; on the screen:"
   screen_windows
 fi
-expect_eq "the double-click install's entry" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
+expect_eq "the double-click install's entry" "$NAME|$VERSION|Vantorix|0x1|0x1" "$(entries)"
 expect_eq "msiexec /x $(basename "$QUILLO_MSI") /qn after it" 0 "$(msiexec /x "$(winpath "$QUILLO_MSI")" /qn)"
 nothing_installed "after removing the double-click install"
+
+# --- The reduced and basic interfaces show progress at most and end by themselves: no
+# closing dialog waits for a click.
+for ui in /qr /qb /passive; do
+  start "install_${ui#/}" wine msiexec /i "$(winpath "$QUILLO_MSI")" "$ui"
+  expect_eq "msiexec /i $(basename "$QUILLO_MSI") $ui ends without input, exit code" 0 "$(wait_exit "install_${ui#/}")"
+  check "$ui installed the saver" cmp -s "$QUILLO_SCR" "$INSTALLED"
+  expect_eq "msiexec /x $(basename "$QUILLO_MSI") /qn after $ui" 0 "$(msiexec /x "$(winpath "$QUILLO_MSI")" /qn)"
+  nothing_installed "after removing the $ui install"
+done
 
 # --- A silent install, which shows nothing.
 expect_eq "msiexec /i $(basename "$QUILLO_MSI") /qn" 0 "$(msiexec /i "$(winpath "$QUILLO_MSI")" /qn)"
 # msiexec has ended: what it would have shown has had its chance.
 expect_eq "no window titled \"$NAME\" after a silent install" "" "$(sleep "$E2E_SETTLE"; windows '*' "$NAME" | head -n1)"
 check "Quillomarent.scr in system32 is this build's" cmp -s "$QUILLO_SCR" "$INSTALLED"
-expect_eq "the Installed apps entry: name, version, publisher, no Modify" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
+expect_eq "the Installed apps entry: name, version, publisher, no Modify, no Repair" "$NAME|$VERSION|Vantorix|0x1|0x1" \
+  "$(entries)"
+expect_eq "its estimated size in kilobytes" "$(printf '0x%x' "$SIZE_KB")" \
+  "$(registered "$UNINSTALL" DisplayName EstimatedSize)"
 icon=$(products)
 icon=${icon#*|}
 if [ -n "$icon" ]; then
@@ -145,10 +163,10 @@ expect_eq "the user's settings are as they were" "$before" "$(settings)"
 # --- A major upgrade from an older build: one entry, the new file.
 check "the older build's saver differs from this one" bash -c "! cmp -s '$QUILLO_OLDER_SCR' '$QUILLO_SCR'"
 expect_eq "msiexec /i $(basename "$QUILLO_OLDER_MSI") /qn" 0 "$(msiexec /i "$(winpath "$QUILLO_OLDER_MSI")" /qn)"
-expect_eq "the older build's entry" "$NAME|$OLDER_VERSION|Vantorix|0x1" "$(entries)"
+expect_eq "the older build's entry" "$NAME|$OLDER_VERSION|Vantorix|0x1|0x1" "$(entries)"
 check "the older build's Quillomarent.scr in system32" cmp -s "$QUILLO_OLDER_SCR" "$INSTALLED"
 expect_eq "msiexec /i $(basename "$QUILLO_MSI") /qn over it" 0 "$(msiexec /i "$(winpath "$QUILLO_MSI")" /qn)"
-expect_eq "one entry, this build's" "$NAME|$VERSION|Vantorix|0x1" "$(entries)"
+expect_eq "one entry, this build's" "$NAME|$VERSION|Vantorix|0x1|0x1" "$(entries)"
 expect_eq "one product registration" 1 "$(products | wc -l)"
 check "this build's Quillomarent.scr in system32" cmp -s "$QUILLO_SCR" "$INSTALLED"
 expect_eq "msiexec /x $(basename "$QUILLO_MSI") /qn" 0 "$(msiexec /x "$(winpath "$QUILLO_MSI")" /qn)"
