@@ -84,7 +84,8 @@ int RunX11Hack(const LinuxOptions& options) {
   // The window's id is mixed into the clock, so hacks started in the same second on
   // several windows (one per screen) do not draw the same scene.
   const SettingsRecord given = SettingsFromFlags(options.Scene);
-  StartScene(DefaultSettings, &given, SceneSeed{options.Seeded, options.Seed, HackWindowId()});
+  StartScene(DefaultSettings, &given,
+             options.Seeded ? SceneSeed{SeedSource::Given, options.Seed} : SceneSeed{SeedSource::Clock, HackWindowId()});
   const SceneViewport view = HackViewport();
   SetUpScene(view.Width, view.Height);
   StopSignalsToLoop();
