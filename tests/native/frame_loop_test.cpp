@@ -60,6 +60,8 @@ struct FakeHost {
   bool Exposed = false;
   int UnlimitedWaits = 0;  // waits with no time limit
   int HeldTimedWaits = 0;  // waits with a time limit once the last step was presented
+  int IdleWaits = 0;       // waits in a row that the clock did not move past
+  bool Spun = false;       // the loop kept waiting for a time already passed: ended here
   std::vector<FakeSurface> Surfaces;
 };
 
@@ -147,7 +149,13 @@ void FakeWait(void* host, int64_t until) {
   }
   int64_t next = NextEvent(h);
   if (until >= 0 && until < next) next = until;
+  h.IdleWaits = next > h.Clock ? 0 : h.IdleWaits + 1;
   if (next > h.Clock) h.Clock = next;
+  // A loop that waits for a time already passed would never end against a fake clock.
+  if (h.IdleWaits > 1000) {
+    h.Spun = true;
+    h.Clock = h.Case->RunFor;
+  }
 }
 
 int FakeStopped(void* host) {
@@ -244,6 +252,7 @@ TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
     SetUpScene(W, H);
     const int code = RunFrameLoop(target, c.Options);
     EXPECT_EQ(code, c.ExpectedCode);
+    EXPECT_FALSE(host.Spun) << "the loop spun on a wait that could not end";
     const Snapshot after = Take();
     const int64_t steps = after.Counter / 2;
     EXPECT_GE(steps, c.StepsLow);
