@@ -65,6 +65,12 @@ struct LoopOptions {
   bool ShowFps;         // --fps: the frame rate drawn over each surface's frame
   bool Unpaced;         // no clock: every step drawn at once, one after another (the
                         // offscreen tools, where frame N is step N)
+  // With ShowFps, the overlay's two steps (CountFpsFrame and DrawFpsOverlay of
+  // common/fps_overlay.h on the Linux hosts): one count per new frame at its time in
+  // seconds, one draw over each surface's frame in the size of its last view. Either
+  // null: no overlay (the Windows build, which links no GL of its own).
+  void (*CountFps)(double seconds);
+  void (*DrawFps)(int width, int height);
 };
 
 // Runs the frame loop until Poll ends it, a callback fails or a stop signal comes.
@@ -75,7 +81,10 @@ struct LoopOptions {
 //   and steps due before it advance the state without drawing.
 // - A surface draws at most once per step and no sooner than LeastGap after the last
 //   frame; a surface that waits less than StragglerMicroseconds holds the frame for the
-//   others; a ready surface whose ShownStep is not the newest step draws it again.
+//   others; a ready surface whose ShownStep is not the newest step draws it again (at
+//   once when ShownStep is -1, else under the same LeastGap and hold as a new frame).
+// - A step no surface can draw (none ready, LeastGap not passed, a surface holding) still
+//   advances at its time, undrawn: the steps follow the clock, the frames what can be shown.
 // - After Steps steps nothing advances: stale surfaces draw the last state again, and the
 //   loop waits with no time limit.
 int RunFrameLoop(const FrameTarget& target, const LoopOptions& options);

@@ -87,12 +87,10 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-scene", o.Info.Help ? Help() : VersionText("quillomarent-scene"));
   }
 
-  // As the saver starts: a load that finds no key, then the flags in its place (a
-  // MainColour of 255 or above keeps the default's colour).
-  ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(o.Scene));
-
-  if (o.Seeded) SeedScene(o.Seed);
+  // As the saver starts: a load that finds no key, then the flags in its place.
+  const SettingsRecord flagged = SettingsFromFlags(o.Scene);
+  StartScene(DefaultSettings, &flagged,
+             o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
   SetUpSceneState();
   for (int64_t f = 0; f < o.Frames; ++f) {
     AdvanceSceneFrame();
