@@ -61,7 +61,8 @@ int RunWaylandSaver(const LinuxOptions& options) {
   // savers started in the same second apart. Nothing is stored on Linux: the defaults,
   // then the flags.
   const SettingsRecord given = SettingsFromFlags(options.Scene);
-  StartScene(DefaultSettings, &given, SceneSeed{options.Seeded, options.Seed, uint32_t(getpid())});
+  StartScene(DefaultSettings, &given,
+             options.Seeded ? SceneSeed{SeedSource::Given, options.Seed} : SceneSeed{SeedSource::Clock, uint32_t(getpid())});
 
   StopSignalsToLoop();
   const FrameTarget target = {nullptr, Now, Poll, SurfaceCount, Surface, MakeCurrent, Present, Wait, Stopped};
