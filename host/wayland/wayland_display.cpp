@@ -91,7 +91,7 @@ struct WaylandModule {
   bool Lost = false;                             // the connection is unusable
   bool AnyClosed = false;                        // the compositor closed a surface
   std::string EndLine;                           // the one line of a failure or close
-  std::string LibraryLine;                       // libwayland's last log line, unprinted
+  std::string LibraryLine;                       // libwayland's last log line, kept off stderr
 };
 WaylandModule Wl;
 
@@ -112,6 +112,11 @@ void NoteLost() {
     std::snprintf(line, sizeof line, "quillomarent: the compositor refused a request: protocol error %u on %s", error,
                   where != nullptr ? where->name : "an unknown object");
     Wl.EndLine = line;
+    // The library logged the compositor's own words for it ("wl_surface@5: error 2:
+    // ..."); they come from the other side, hence escaped.
+    std::string why = Wl.LibraryLine;
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    if (!why.empty()) Wl.EndLine += " (" + EscapeControls(why) + ")";
   } else {
     Wl.EndLine = "quillomarent: lost the connection to the Wayland compositor";
   }
@@ -583,7 +588,8 @@ bool RoundTrip(std::string* error, const char* step) {
 }
 
 // libwayland's own lines (a missing XDG_RUNTIME_DIR, a protocol error) would come
-// beside ours; the saver tells each failure in its one line instead.
+// beside ours; the saver tells each failure in its one line instead, a protocol error's
+// with the library's words in it.
 void KeepLibraryLine(const char* format, va_list args) {
   char line[512];
   std::vsnprintf(line, sizeof line, format, args);
@@ -634,14 +640,13 @@ bool ReadWithoutWaiting() {
   return true;
 }
 
-// In the xdg fallback another window can come over the saver and take the keys: the
-// focus gone, or no toplevel activated any more, after the saver had it. A layer-shell
-// overlay keeps the keyboard, and a move of focus between the saver's own surfaces is
-// a leave and an enter handled together.
+// In the xdg fallback another window can come over the saver and take the keys: after
+// the saver had the keyboard's focus or an activated toplevel, neither is left. Both
+// must be gone, as a compositor may move the focus between the saver's own surfaces in
+// steps (one toplevel deactivated before the next is activated). A layer-shell overlay
+// keeps the keyboard.
 bool FocusTaken() {
-  if (Wl.LayerShell != nullptr) return false;
-  if (Wl.HadKeyboard && Wl.KeyboardFocus == 0) return true;
-  if (!Wl.HadActivation) return false;
+  if (Wl.LayerShell != nullptr || (!Wl.HadKeyboard && !Wl.HadActivation) || Wl.KeyboardFocus > 0) return false;
   for (const auto& o : Wl.Outputs)
     if (o->Toplevel != nullptr && o->Activated) return false;
   return true;

@@ -18,8 +18,8 @@
 // reason; call CloseWaylandDisplay afterwards either way.
 bool OpenWaylandDisplay(std::string* error);
 // Reads what already came without waiting, and handles it. False ends the run with
-// *code: 0 after the user's input or, in the xdg fallback, the keyboard focus or the
-// activation going to another window after the saver had it; 0 with WaylandEndLine
+// *code: 0 after the user's input or, in the xdg fallback, once the keyboard's focus
+// and the activation the saver had have both gone to another window; 0 with WaylandEndLine
 // when the compositor closed every surface; 1 with it when the connection is lost.
 bool PollWaylandDisplay(int* code);
 // Flushes the requests, then waits until an event arrives, `microseconds` pass
