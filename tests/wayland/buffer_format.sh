@@ -8,8 +8,8 @@
 start_sway sway "$TWO_OUTPUTS"
 
 start debug bash -c 'WAYLAND_DEBUG=1 exec "$0" --wayland --seed 3 2>"$1"' "$QUILLO_HACK" "$E2E_TMP/debug.log"
-check "the saver draws on HEADLESS-1" wait_for lit HEADLESS-1
-check "and on HEADLESS-2" wait_for lit HEADLESS-2
+check "the saver draws on HEADLESS-1" wait_for sphere_on HEADLESS-1 480 270
+check "and on HEADLESS-2" wait_for sphere_on HEADLESS-2 640 360
 kill -TERM "$(pid_of debug)"
 expect_eq "SIGTERM ends it by the signal" 143 "$(wait_exit debug)"
 

@@ -26,7 +26,7 @@ ends() {
   expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
 # started NAME: the saver NAME draws on both outputs.
-started() { wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
+started() { wait_for sphere_on HEADLESS-1 480 270 && wait_for sphere_on HEADLESS-2 640 360 || fail "$1 never drew on both outputs"; }
 
 saver key
 started key

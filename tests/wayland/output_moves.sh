@@ -10,7 +10,9 @@ pointer_open
 # Near the right edge of HEADLESS-1 (0..479), before the saver maps.
 swaymsg seat seat0 cursor set 478 100 >/dev/null || fail "sway did not place the cursor"
 saver run
-wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "the saver never drew on both outputs"
+# Both surfaces mapped before the pointer moves, or the first entry would come later.
+wait_for sphere_on HEADLESS-1 480 270 && wait_for sphere_on HEADLESS-2 640 360 ||
+  fail "the saver never drew on both outputs"
 # The saver's first entry is where the pointer stands as it maps (478) or after this.
 pointer "motion 1 0"   # 479,100
 pointer "motion 3 0"   # 482,100: on HEADLESS-2, at most 4 from the first entry

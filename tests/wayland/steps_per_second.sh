@@ -24,12 +24,10 @@ timed_shot() {
   echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
 }
 
-# The saver's frame, not sway's background, which `lit` would also take.
-shows_saver() { grab HEADLESS-1 "$E2E_TMP/shown.png" && whole_sphere "$E2E_TMP/shown.png" "$w" "$h" >/dev/null; }
 
 now_ms; started=$REPLY
 saver steps --seed "$seed" --delay 50000
-wait_for shows_saver || fail "--delay 50000: the output never showed a frame"
+wait_for sphere_on HEADLESS-1 "$w" "$h" || fail "--delay 50000: the output never showed a frame"
 : >"$E2E_TMP/times"
 timed_shot first
 sleep "$span"
@@ -51,7 +49,7 @@ expect_eq "--delay 50000: SIGTERM ends it" 143 "$(wait_exit steps)"
 # another for 2 s change only when a frame is drawn: about 4 times, where a saver that
 # drew every step would change at nearly every picture.
 saver slow --seed "$seed" --delay 500000
-wait_for shows_saver || fail "--delay 500000: the output never showed a frame"
+wait_for sphere_on HEADLESS-1 "$w" "$h" || fail "--delay 500000: the output never showed a frame"
 : >"$E2E_TMP/times"
 i=0 changes=0
 now_ms; end=$((REPLY + 2000))
