@@ -10,7 +10,7 @@ render=$1
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-full-disk.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../support/e2e_common.sh"
-trap 'end_script "the tool tested" echo "$render"' EXIT
+trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
 
 namespace=()
 if unshare --user --map-root-user --mount true 2>/dev/null; then

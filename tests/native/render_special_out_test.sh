@@ -9,7 +9,7 @@ render=$1
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-special-out.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../support/e2e_common.sh"
-trap 'end_script "the tool tested" echo "$render"' EXIT
+trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
 chmod 777 "$E2E_TMP"
 
 as_user=()

@@ -10,7 +10,7 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../support/e2e_common.sh"
 dir=$E2E_TMP
-trap 'end_script "the tool tested" echo "$render"' EXIT
+trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
 
 # Written: WIDTH HEIGHT PICTURES EVERY, then the total play time in ms (PICTURES x EVERY / 60 s).
 for row in "48 30 6 2 200" "33 17 3 1 50" "20 12 2 60 2000"; do

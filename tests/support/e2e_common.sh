@@ -43,6 +43,12 @@ stop_started() {
     [ -n "$pid" ] && kill "-$1" "$pid" 2>/dev/null
   done
 }
+# ended_with STATUS: the first step of an exit trap that is given $?. A script that
+# ended early (a syntax error, an unset variable under set -u) fails, whatever its
+# checks said before it ended.
+ended_with() {
+  [ "$1" -eq 0 ] || fail "the script ended with status $1"
+}
 # end_script WHAT COMMAND...: the last step of a script's exit trap. After a failure,
 # COMMAND prints WHAT (the programs' own output) below the count; then the scratch
 # folder goes and the script exits 0 only when nothing failed.

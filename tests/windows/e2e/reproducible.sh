@@ -15,7 +15,7 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-repro.XXXXXX")
 E2E_LOG=/dev/null
 . "$(dirname "$0")/../../support/e2e_common.sh"
 work=$E2E_TMP
-trap 'end_script "the builds compared" echo "$build and $again"' EXIT
+trap 'ended_with $?; end_script "the builds compared" echo "$build and $again"' EXIT
 
 scr=$build/bin/Quillomarent.scr
 msi=$(ls "$build"/dist/Quillomarent-*-x64.msi)
