@@ -51,10 +51,10 @@ const FlagRow HackTargetFlags[] = {
 const FlagRow HackRunFlags[] = {
     SeedFlag("seed in place of the clock: the same seed, the same frames", "the clock",
              offsetof(LinuxOptions, Seed), offsetof(LinuxOptions, Seeded)),
-    FramesFlag(1, "1 to 2147483647", 0, "no end", "draw N frames, then keep the last one until ended",
+    FramesFlag(1, "1 to 2147483647", 0, "no end", "N steps of the scene, then keep the last one until ended",
                offsetof(LinuxOptions, Frames)),
     {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", 16000, nullptr,
-     "pause between frames, 0 for none", false, StoreInt32, offsetof(LinuxOptions, DelayMicroseconds),
+     "least time between frames, 0 for every step", false, StoreInt32, offsetof(LinuxOptions, DelayMicroseconds),
      offsetof(LinuxOptions, DelayGiven)},
     {"--fps", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "the frame rate in the bottom-left corner",
      false, StoreSwitch, offsetof(LinuxOptions, ShowFps), NoField},

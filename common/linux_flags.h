@@ -23,10 +23,10 @@ struct LinuxOptions {
   SettingFlags Scene;        // the four settings, empty-store defaults unless given
   bool Seeded;               // --seed given: it replaces the reseed from the clock
   uint32_t Seed;             // --seed S
-  int64_t Frames;            // --frames N: N frames, then the last one held; 0 = no end
-  int32_t DelayMicroseconds; // --delay: the pause between frames, 0 .. 10 s
-  bool DelayGiven;           // --delay given: on Wayland the least time between frames,
-                             // else the outputs' refresh alone paces them
+  int64_t Frames;            // --frames N: N steps, then the last one held; 0 = no end
+  int32_t DelayMicroseconds; // --delay: the least time between frames, 0 .. 10 s
+  bool DelayGiven;           // --delay given: the Wayland saver keeps it; without, it
+                             // draws at every step its outputs' refresh allows
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
   InfoRequest Info;          // --help (print HackHelp()) and --version: print, draw nothing
 };
