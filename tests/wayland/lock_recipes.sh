@@ -56,6 +56,13 @@ named() {
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$1" ] && echo "$pid"
   done
 }
+# end_namespace: unshare ignores SIGTERM while it waits; the namespace's first process,
+# the daemon, takes everything in the namespace with it when it ends, and unshare then
+# returns.
+end_namespace() {
+  kill -KILL "$(pgrep -P "$(pid_of idle)")"
+  [ "$(wait_exit idle)" != running ] || fail "the daemon's namespace did not end"
+}
 has_saver() { [ -n "$(named quillomarent)" ]; }
 no_saver() { [ -z "$(named quillomarent)" ]; }
 has_lock() { [ -n "$(named swaylock)" ]; }
@@ -111,6 +118,7 @@ if ! wait_for lock_shows; then
   wait "${shots[@]}"
   fail "the lock never covered both outputs: they show $(kind "$E2E_TMP/now.png")"
   check "the saver is gone once the locker runs" no_saver
+  end_namespace
   exit 1
 fi
 touch "$E2E_TMP/stop"
@@ -133,5 +141,4 @@ check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|s
 check "the lock shows in the last" test "$last" == "lock|lock"
 check "the saver is gone once the lock shows" wait_for no_saver
 
-kill -KILL "$(pgrep -P "$(pid_of idle)")"
-[ "$(wait_exit idle)" != running ] || fail "the daemon's namespace did not end"
+end_namespace
