@@ -4,7 +4,8 @@
 #
 # `start_sway NAME OUTPUT_LINES` starts a private headless sway (pixman renderer, no input
 # devices, its own XDG_RUNTIME_DIR) and points WAYLAND_DISPLAY and SWAYSOCK at it;
-# `start_weston NAME W H` the same with weston's headless back end. sway refuses root,
+# `start_weston NAME W H` the same with weston's headless back end, `start_kwin` and
+# `start_mutter` the same with KDE's and GNOME's compositors (below). sway refuses root,
 # so as root the compositors run as an unprivileged user created here once; the
 # clients (the saver, grim, wtype, swaymsg) connect to its socket as this script's user.
 # At exit every program the script started and every compositor is ended by process id.
@@ -80,11 +81,73 @@ start_weston() {
   unset SWAYSOCK
 }
 
-# compositor_pids NAME: the compositor's own process, under its runuser, then that.
+# descendants PID: every process below PID, children before theirs.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
+}
+# KDE: KWin 5.27, `kwin_wayland --virtual`, which offers the layer shell.
+# - /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
+#   container may refuse ("Operation not permitted"): a copy without it runs.
+# - It needs a session bus: a dbus-daemon of its own, started beside it.
+# - Pictures: its D-Bus interface org.kde.KWin.ScreenShot2 (CaptureScreen by output
+#   name, Virtual-0, Virtual-1, ...; the pixels come back through a pipe), with
+#   KWIN_COMPOSE=O2 (with Q there is none) and KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1;
+#   kwin_screenshot.py asks, as the compositor's user on its bus.
+# - Input: no wtype (no virtual-keyboard protocol); its fake-input protocol, which it
+#   offers only to a program whose desktop entry (found by the program's path) lists
+#   org_kde_kwin_fake_input under X-KDE-Wayland-Interfaces, and it reads that path from
+#   /proc, so QUILLO_KWIN_KEY runs as the compositor's user.
+#
+# start_kwin NAME W H COUNT: COUNT outputs of W x H side by side; WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR name it afterwards, KWIN_BUS its session bus.
+start_kwin() {
+  local name=$1 run home kwin
+  kwin=$(command -v kwin_wayland) || { fail "kwin_wayland is not installed (tools/install-deps installs it)"; exit 1; }
+  runtime_dir "$name"
+  run=$REPLY
+  # Its settings, caches and the key client's desktop entry, written by its user.
+  home="$E2E_TMP/$name-home"
+  mkdir -p "$home/.local/share/applications" "$home/.config" "$home/.cache" "$E2E_TMP/$name-bin"
+  cat >"$home/.local/share/applications/quillo-kwin-key.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=quillo-kwin-key
+Exec=$(realpath "$QUILLO_KWIN_KEY")
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+DESKTOP
+  chown -R "$compositor_user" "$home"
+  cp "$kwin" "$E2E_TMP/$name-bin/kwin_wayland"
+  chmod 755 "$E2E_TMP/$name-bin" "$E2E_TMP/$name-bin/kwin_wayland"
+  KWIN_BUS="unix:path=$run/bus"
+  start "$name-bus" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    dbus-daemon --session --nofork --address="$KWIN_BUS"
+  E2E_COMPOSITORS+=("$name-bus")
+  wait_for test -S "$run/bus" || { fail "the session bus for $name did not start"; exit 1; }
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
+    DBUS_SESSION_BUS_ADDRESS="$KWIN_BUS" KWIN_COMPOSE=O2 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$E2E_TMP/$name-bin/kwin_wayland" --virtual --output-count "$4" --width "$2" --height "$3" --socket wayland-1
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "kwin did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 KWIN_BUS
+  unset SWAYSOCK
+  wait_for kwin_grab Virtual-0 "$E2E_TMP/kwin-first.png" || { fail "kwin's screenshot service did not answer"; exit 1; }
+}
+# kwin_grab OUTPUT FILE: the output's pixels as KWin shows them, at its full size.
+kwin_grab() {
+  "${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$KWIN_BUS" /usr/bin/python3 \
+    "$(dirname "${BASH_SOURCE[0]}")/kwin_screenshot.py" "$1" 2>>"$E2E_LOG" |
+    convert ppm:- -alpha off "$2" 2>>"$E2E_LOG"
+}
+# kwin_key: the q key pressed and released, 0 once KWin has handled it.
+kwin_key() { "${as_user[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$QUILLO_KWIN_KEY" 2>>"$E2E_LOG"; }
+
+# compositor_pids NAME: the compositor's own processes, under its runuser, then that.
 compositor_pids() {
   local top
   top=$(cat "$E2E_TMP/$1.pid" 2>/dev/null) || return 0
-  [ ${#as_user[@]} -eq 0 ] || pgrep -P "$top"
+  [ ${#as_user[@]} -eq 0 ] || descendants "$top"
   echo "$top"
 }
 # stop_compositor NAME: ends it with SIGTERM (its runuser passes the signal on) and
