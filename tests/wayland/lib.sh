@@ -81,6 +81,96 @@ start_weston() {
   unset SWAYSOCK
 }
 
+# GNOME: mutter 43, which has no layer shell, so the saver takes its fullscreen
+# fallback there.
+# - `mutter --headless --wayland --virtual-monitor WxH` (once per monitor), on a
+#   session bus of its own, as for KWin.
+# - Input: its D-Bus API org.gnome.Mutter.RemoteDesktop (a session, then
+#   NotifyKeyboardKeycode); mutter ends the session when the connection that made it
+#   goes, so mutter_keys.py keeps one open. The first key of a new session may be lost,
+#   as with any new virtual device.
+# - Pictures: headless mutter has only org.gnome.Mutter.ScreenCast, which needs a
+#   PipeWire daemon (org.gnome.Shell.Screenshot is gnome-shell's, not mutter's), so
+#   `start_mutter_nested` runs mutter as a window on an Xvfb of its own instead, one
+#   dummy monitor beside the other, and the Xvfb's root window is the picture.
+#
+# mutter_bus NAME HOME RUN: a session bus for the compositor NAME, its socket in its
+# runtime folder RUN, its address in MUTTER_BUS.
+mutter_bus() {
+  MUTTER_BUS="unix:path=$3/bus"
+  start "$1-bus" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$2" dbus-daemon --session --nofork --address="$MUTTER_BUS"
+  E2E_COMPOSITORS+=("$1-bus")
+  wait_for test -S "$3/bus" || { fail "the session bus for $1 did not start"; exit 1; }
+}
+# mutter_home NAME: a HOME its user can write (settings, dconf), into REPLY.
+mutter_home() {
+  REPLY="$E2E_TMP/$1-home"
+  mkdir -p "$REPLY"
+  chown "$compositor_user" "$REPLY"
+}
+# start_mutter NAME W H COUNT: headless, COUNT virtual monitors of W x H.
+start_mutter() {
+  local name=$1 run home monitors=() i
+  command -v mutter >/dev/null || { fail "mutter is not installed (tools/install-deps installs it)"; exit 1; }
+  for ((i = 0; i < $4; i++)); do monitors+=(--virtual-monitor "${2}x$3"); done
+  mutter_home "$name"
+  home=$REPLY
+  runtime_dir "$name"
+  run=$REPLY
+  mutter_bus "$name" "$home" "$run"
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
+    DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" mutter --headless --wayland --no-x11 --wayland-display wayland-1 "${monitors[@]}"
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 MUTTER_BUS
+  unset SWAYSOCK
+}
+# start_mutter_nested NAME W H COUNT: mutter in a window on a private Xvfb, COUNT dummy
+# monitors of W x H side by side; MUTTER_X names the Xvfb.
+start_mutter_nested() {
+  local name=$1 run home
+  command -v Xvfb >/dev/null || { fail "Xvfb is not installed (tools/install-deps installs it)"; exit 1; }
+  # -displayfd: the server picks a free display and writes its number when it listens.
+  start "$name-x" Xvfb -displayfd 1 -screen 0 "$(($2 * $4))x$3x24" -nolisten tcp
+  E2E_COMPOSITORS+=("$name-x")
+  wait_for test -s "$E2E_TMP/$name-x.out" || { fail "Xvfb did not start"; exit 1; }
+  MUTTER_X=:$(head -n1 "$E2E_TMP/$name-x.out")
+  mutter_home "$name"
+  home=$REPLY
+  runtime_dir "$name"
+  run=$REPLY
+  mutter_bus "$name" "$home" "$run"
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" DISPLAY="$MUTTER_X" \
+    DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" MUTTER_DEBUG_NUM_DUMMY_MONITORS="$4" MUTTER_DEBUG_DUMMY_MODE_SPECS="${2}x$3" \
+    mutter --nested --wayland --no-x11 --wayland-display wayland-1
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "nested mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 MUTTER_X
+  unset SWAYSOCK
+}
+# mutter_grab FILE: the nested mutter's whole window, every monitor side by side.
+mutter_grab() { DISPLAY=$MUTTER_X import -window root "$1" 2>>"$E2E_LOG" && convert "$1" -alpha off "$1"; }
+# mutter_keys_open: mutter_keys.py started; mutter_key then types one key and waits
+# for mutter to have taken it.
+mutter_keys_open() {
+  local line=""
+  mkfifo "$E2E_TMP/keys.in" "$E2E_TMP/keys.out"
+  chmod 666 "$E2E_TMP/keys.in" "$E2E_TMP/keys.out"
+  "${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" /usr/bin/python3 \
+    "$(dirname "${BASH_SOURCE[0]}")/mutter_keys.py" <"$E2E_TMP/keys.in" >"$E2E_TMP/keys.out" 2>>"$E2E_LOG" &
+  KEYS_PID=$!
+  on_exit "kill $KEYS_PID 2>/dev/null"
+  exec {KEYS_TO}<>"$E2E_TMP/keys.in" {KEYS_FROM}<>"$E2E_TMP/keys.out"
+  read -t "$E2E_WAIT" -r line <&"$KEYS_FROM"
+  [ "$line" == ready ] || fail "mutter's remote-desktop session did not start: '$line'"
+}
+mutter_key() {
+  local reply=""
+  echo key >&"$KEYS_TO"
+  read -t "$E2E_WAIT" -r reply <&"$KEYS_FROM"
+  [ "$reply" == ok ]
+}
+
 # descendants PID: every process below PID, children before theirs.
 descendants() {
   local child
