@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The README's swayidle lines, taken from README.md as they stand, under headless sway:
+# The README's swayidle lines, taken from README.md as they stand (README.Debian and the
+# manual page give the same), under headless sway:
 # the timeouts shortened, the saver named by its full path and given a settings flag.
 # From a series of pictures of both outputs, taken as fast as grim goes, no frame of the
 # desktop shows between the saver's frames and the lock's, and once locked the saver is
@@ -22,6 +23,15 @@ recipe() {
 recipe
 line=$REPLY
 echo "the README's recipe: $line"
+# The same lines in the Debian package's read-me (indented) and in the manual page
+# (roff's escapes undone), each joined the same way.
+debian=$(awk '/^sway, with swayidle/ {found = 1; next}
+              found && /^    / {sub(/^ +/, ""); sub(/\\$/, ""); printf "%s ", $0; inside = 1; next}
+              inside {exit}' "$QUILLO_SOURCE/packaging/debian/README.Debian")
+page=$(awk '/^\.nf$/ {inside = 1; next} /^\.fi$/ {if (inside) exit} inside {print}' \
+         "$QUILLO_SOURCE/host/x11/quillomarent.6.in" | sed 's/\\-/-/g; s/ *\\e$//; s/^ *//' | paste -sd' ')
+expect_eq "README.Debian's swayidle lines" "$(tr -s ' ' <<<"$line" | sed 's/ $//')" "$(tr -s ' ' <<<"${debian#exec }" | sed 's/ $//')"
+expect_eq "the manual page's swayidle lines" "$(tr -s ' ' <<<"$line" | sed 's/ $//')" "$(tr -s ' ' <<<"${page#exec }" | sed 's/ $//')"
 # Each change must find what it changes, or the test would run something else.
 # shellcheck disable=SC2016
 for edit in 's/timeout 300 /timeout 1 /' 's/timeout 600 /timeout 4 /' \
