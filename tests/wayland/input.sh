@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What ends the saver under headless sway: a key typed with wtype, a pointer moved 10
-# pixels from where it first entered and a button with exit code 0, SIGTERM and SIGINT
+# What ends the saver under headless sway: a key typed with wtype, a key held down (on
+# its press), a pointer moved 10 pixels from where it first entered and a button with
+# exit code 0, SIGTERM and SIGINT
 # by that same signal; how long each took is printed (the 100 ms goal is a measure, not
 # an assertion that a loaded machine could fail). The pointer's first entry and a move of 2 pixels do not end it.
 # Nothing typed reaches the saver's output.
@@ -25,11 +26,25 @@ ends() {
   expect_eq "$what: nothing printed" "" "$(cat "$E2E_TMP/$name.out")"
 }
 # started NAME: the saver NAME draws on both outputs.
-started() { wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2 || fail "$1 never drew on both outputs"; }
+started() { wait_for sphere_on HEADLESS-1 480 270 && wait_for sphere_on HEADLESS-2 640 360 || fail "$1 never drew on both outputs"; }
 
 saver key
 started key
 ends "a key typed with wtype" key wtype quillo
+
+# A key held down ends the saver on its press, before its release. The key stays down
+# while wtype's keyboard lives (the compositor releases a gone keyboard's keys), so the
+# holder presses it after a pause (the saver binds the new keyboard first) and then
+# sleeps far longer than the saver takes to end.
+saver held
+started held
+start holder wtype -s 500 -P a -s 60000
+read -r rc ms <<<"$(exit_ms held 20)"
+expect_eq "a key pressed and held: exit code" 0 "$rc"
+echo "time: a key pressed and held ended it in ${ms:-?} ms"
+check "a key pressed and held: it ended with the key still down" running holder
+kill -TERM "$(pid_of holder)"
+wait_exit holder >/dev/null
 
 pointer_open
 saver pointer10

@@ -254,6 +254,9 @@ saver() { start "$1" "$QUILLO_HACK" --wayland "${@:2}"; }
 
 # grab OUTPUT FILE: the output's pixels as sway shows them, alpha dropped.
 grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }
+# sphere_on OUTPUT W H: the W x H output shows the saver's whole sphere, not sway's
+# background (which `lit` also takes).
+sphere_on() { grab "$1" "$E2E_TMP/sphere.png" && whole_sphere "$E2E_TMP/sphere.png" "$2" "$3" >/dev/null; }
 # lit OUTPUT: the output shows something drawn.
 lit() {
   grab "$1" "$E2E_TMP/lit.png" &&

@@ -55,11 +55,7 @@ ns=(unshare --pid --fork --mount-proc --kill-child)
 mkdir -p "$E2E_TMP/home"
 # shellcheck disable=SC2086
 start idle "${ns[@]}" env HOME="$E2E_TMP/home" sh -c "$line"
-# The namespace's processes are this script's unshare's descendants.
-descendants() {
-  local child
-  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
-}
+# The namespace's processes are this script's unshare's descendants (lib.sh).
 named() {
   local pid
   for pid in $(descendants "$(pid_of idle)"); do

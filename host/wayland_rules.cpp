@@ -1,0 +1,93 @@
+#include "host/wayland_rules.h"
+
+#include <cstdio>
+
+#include "host/viewport_bound.h"
+
+int ChooseEightBitConfig(const EglConfigBits* configs, int count) {
+  int withAlpha = -1;
+  for (int i = 0; i < count; ++i) {
+    const EglConfigBits& c = configs[i];
+    if (c.Red != 8 || c.Green != 8 || c.Blue != 8) continue;
+    if (c.Alpha == 0) return i;
+    if (c.Alpha == 8 && withAlpha < 0) withAlpha = i;
+  }
+  return withAlpha;
+}
+
+namespace {
+// GL refuses a side past its largest viewport even when the area is small.
+bool Fits(int64_t width, int64_t height) {
+  return width <= MaxSceneSide && height <= MaxSceneSide && width * height <= MaxBufferPixels;
+}
+int32_t DivideUp(int32_t value, int32_t by) { return int32_t((int64_t(value) + by - 1) / by); }
+}  // namespace
+
+BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool viewporter) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (scale < 1) scale = 1;
+  const int64_t fullWidth = int64_t(width) * scale, fullHeight = int64_t(height) * scale;
+  // Output pixels past int32_t are no output a compositor can describe; clamp before the
+  // box is bounded.
+  const int32_t outWidth = int32_t(fullWidth > INT32_MAX ? INT32_MAX : fullWidth);
+  const int32_t outHeight = int32_t(fullHeight > INT32_MAX ? INT32_MAX : fullHeight);
+  const SceneViewport box = BoundViewport(outWidth, outHeight, MaxSceneSide, MaxSceneSide);
+
+  BufferPlan plan = {outWidth, outHeight, scale, false, box};
+  if (Fits(fullWidth, fullHeight)) return plan;
+  if (viewporter) {
+    int32_t factor = 2;
+    while (!Fits(DivideUp(outWidth, factor), DivideUp(outHeight, factor))) ++factor;
+    plan.Width = DivideUp(outWidth, factor);
+    plan.Height = DivideUp(outHeight, factor);
+    plan.BufferScale = 1;
+    plan.Viewport = true;
+    plan.Scene = {box.X / factor, box.Y / factor, DivideUp(box.Width, factor), DivideUp(box.Height, factor)};
+    return plan;
+  }
+  int32_t bufferScale = scale > 1 ? scale - 1 : 1;
+  while (bufferScale > 1 && !Fits(int64_t(width) * bufferScale, int64_t(height) * bufferScale)) --bufferScale;
+  plan.Width = width * bufferScale;
+  plan.Height = height * bufferScale;
+  plan.BufferScale = bufferScale;
+  plan.Scene = {int32_t(int64_t(box.X) * bufferScale / scale), int32_t(int64_t(box.Y) * bufferScale / scale),
+                int32_t(int64_t(box.Width) * bufferScale / scale), int32_t(int64_t(box.Height) * bufferScale / scale)};
+  return plan;
+}
+
+std::string EscapeControls(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02x", unsigned(c));
+      out += code;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string WaylandSocketPath(const char* display, const char* runtimeDir) {
+  const std::string name = display != nullptr && *display != '\0' ? display : "wayland-0";
+  if (name[0] == '/') return name;
+  if (runtimeDir == nullptr || runtimeDir[0] != '/') return "";
+  std::string dir = runtimeDir;
+  if (dir.back() != '/') dir += '/';
+  return dir + name;
+}
+
+std::string ConnectFailureLine(const char* display, const char* runtimeDir, const std::string& reason) {
+  const std::string path = WaylandSocketPath(display, runtimeDir);
+  if (path.empty()) {
+    if (runtimeDir == nullptr || *runtimeDir == '\0')
+      return "quillomarent: XDG_RUNTIME_DIR is not set: no folder to find the Wayland display '" +
+             EscapeControls(display != nullptr ? display : "") + "' in";
+    return "quillomarent: XDG_RUNTIME_DIR '" + EscapeControls(runtimeDir) +
+           "' is not an absolute path: no folder to find the Wayland display in";
+  }
+  return "quillomarent: cannot connect to the Wayland display at " + EscapeControls(path) + ": " + reason;
+}

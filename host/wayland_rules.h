@@ -1,0 +1,61 @@
+// The Wayland saver's decisions that need no connection: which EGL config it draws
+// with, how large a buffer an output gets, and how a failed connection is told. Tested
+// natively.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "scene/scene_session.h"  // SceneViewport
+
+// One EGL window config as eglGetConfigAttrib reports it.
+struct EglConfigBits {
+  int32_t Red, Green, Blue, Alpha;
+};
+
+// The config to draw with: the first of exactly 8/8/8 bits and no alpha (XRGB8888,
+// which compositors' software paths copy fast), else the first of 8/8/8/8 (ARGB8888, to
+// be shown with an opaque region); never one of 10 bits or more. -1 when there is none.
+int ChooseEightBitConfig(const EglConfigBits* configs, int count);
+
+// The most pixels one buffer may hold: 4096 x 4096 at 4 bytes is 64 MiB, and the
+// driver keeps about three such (two colour buffers and a depth buffer). Mesa crashes on
+// a buffer of 2 GiB or more.
+constexpr int64_t MaxBufferPixels = int64_t(4096) * 4096;
+// The largest scene box, in output pixels, as the X11 hack's viewport on Mesa
+// (GL_MAX_VIEWPORT_DIMS): an output larger than this shows the box centred, black
+// around it.
+constexpr int32_t MaxSceneSide = 16384;
+
+// How one surface's buffer is made.
+struct BufferPlan {
+  int32_t Width, Height;  // the buffer, pixels
+  int32_t BufferScale;    // for wl_surface.set_buffer_scale
+  bool Viewport;          // the buffer is stretched over the surface with wp_viewporter
+  SceneViewport Scene;    // where the scene draws in the buffer (GL's origin, bottom-left)
+};
+
+// The buffer of a surface of width x height units on an output of `scale` (>= 1):
+// - width * scale x height * scale pixels at buffer scale `scale` when that holds at
+//   most MaxBufferPixels;
+// - otherwise, with `viewporter`, that size divided by the least whole factor that fits
+//   (no side past MaxSceneSide either),
+//   stretched over the surface (buffer scale 1);
+// - otherwise at the largest buffer scale below `scale` that fits, or 1 when none does
+//   (without the viewporter a buffer cannot be smaller than the surface).
+// The scene's box is the output's pixels bounded to MaxSceneSide centred, mapped into
+// the buffer. A size below 1 counts as 1, a scale below 1 as 1.
+BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool viewporter);
+
+// `text` with every control character (below 0x20, and 0x7f) written as \xNN, so a name
+// from the environment cannot break or forge a line.
+std::string EscapeControls(const std::string& text);
+
+// Where libwayland looks for the display `display` ($WAYLAND_DISPLAY, null or empty:
+// "wayland-0"): an absolute name as it is, else under `runtimeDir` ($XDG_RUNTIME_DIR).
+// Empty when a relative name has no runtime dir to go under.
+std::string WaylandSocketPath(const char* display, const char* runtimeDir);
+
+// The one line for a failed wl_display_connect: with no usable XDG_RUNTIME_DIR, that;
+// otherwise the socket path tried and `reason` (the system's text for errno). Names are
+// escaped; the line starts "quillomarent: ".
+std::string ConnectFailureLine(const char* display, const char* runtimeDir, const std::string& reason);
