@@ -48,15 +48,15 @@ socket_of() { ls "$1" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1; }
 has_socket() { [ -n "$(socket_of "$1")" ]; }
 
 # start_sway NAME CONFIG_LINES: the compositor NAME with those lines as its whole
-# configuration and two headless outputs; WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK
-# name it afterwards.
+# configuration and two headless outputs (SWAY_OUTPUTS another count); WAYLAND_DISPLAY,
+# XDG_RUNTIME_DIR and SWAYSOCK name it afterwards.
 start_sway() {
   local name=$1 run
   printf '%s\n' "$2" >"$E2E_TMP/$name.conf"
   runtime_dir "$name"
   run=$REPLY
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_TMP" XDG_RUNTIME_DIR="$run" \
-    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="${SWAY_OUTPUTS:-2}" WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$E2E_TMP/$name.conf"
   E2E_COMPOSITORS+=("$name")
   wait_for has_socket "$run" || { fail "sway did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
