@@ -17,6 +17,7 @@ before=${2:-}
 if [ -z "$before" ]; then
   before=$("$here/../baseline.sh" native) || { echo "saver_bench.sh: no older build to compare with" >&2; exit 1; }
 fi
+before=$(cd "$before" && pwd) || exit 1
 export QUILLO_HACK=$after/quillomarent QUILLO_POINTER=$after/quillo-wayland-pointer QUILLO_PIXELS=$after/quillo-pixels
 hz=$(getconf CLK_TCK)
 seconds=10
@@ -37,15 +38,13 @@ held_after() {
   done
   awk -v l="$last" -v s="$start" 'BEGIN {print l - s}'
 }
-# The protocol log's clock: milliseconds of the real-time clock, kept in 32 bits.
-log_ms() { now_ms; echo $((REPLY % 4294967296)); }
 
 . "$here/../../tests/wayland/lib.sh"
 
 # measure BIN OUTPUTS: "FRAMES STEPS SAVER_CPU SWAY_CPU", FRAMES the rates of each
 # output joined by slashes.
 measure() {
-  local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid t0 t1 log cpu frames f held60 held360
+  local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid log cpu frames f held60 held360
   config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0"
   [ "$outputs" == 2 ] && config="$config
 output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
@@ -56,14 +55,19 @@ output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
   pid=$!
   wait_for lit HEADLESS-1 || { fail "the saver in $bin never drew"; exit 1; }
   sleep 1
-  t0=$(log_ms)
   cpu=$(busy "$pid" "$sway_pid")
-  t1=$(log_ms)
   kill -TERM "$pid"
   wait "$pid"
-  frames=$(awk -v a="$t0" -v b="$t1" '
-    /wl_surface@[0-9]+\.attach/ { t = substr($1, 2) + 0; if (t >= a && t < b) { split($0, p, "wl_surface@"); n[p[2] + 0]++ } }
-    END { for (s in n) printf "%s%.1f", (k++ ? "/" : ""), n[s] * 1000 / (b - a) }' "$log")
+  # The log's clock is its own (milliseconds): the window is the $seconds before its
+  # last line, written as the signal came, which is where the CPU was counted.
+  frames=$(awk -v s="$seconds" '
+    { t[NR] = substr($1, 2) + 0; line[NR] = $0 }
+    END {
+      b = t[NR]; a = b - s * 1000
+      for (i = 1; i <= NR; i++)
+        if (t[i] >= a && line[i] ~ /wl_surface@[0-9]+\.attach/) { split(line[i], p, "wl_surface@"); n[p[2] + 0]++ }
+      for (id in n) printf "%s%.1f", (k++ ? "/" : ""), n[id] / s
+    }' "$log")
   for f in 60 360; do
     "$bin/quillomarent" --wayland --frames "$f" 2>>"$E2E_LOG" &
     pid=$!
