@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The README's swayidle lines, taken from README.md as they stand (README.Debian and the
-# manual page give the same), under headless sway:
-# the timeouts shortened, the saver named by its full path and given a settings flag.
-# From a series of pictures of both outputs, taken as fast as grim goes, no frame of the
-# desktop shows between the saver's frames and the lock's, and once locked the saver is
-# gone. The daemon and all it starts run in a process namespace of their own, so the
-# recipe's pkill reaches only the saver this script started.
+# manual page must give the same), under headless sway with two outputs: the timeouts
+# shortened, the saver named by its full path and given a settings flag. In pictures of
+# both outputs from four grim loops at once, no desktop shows between the saver and the
+# lock, the lock comes to cover both outputs, and the saver is gone; in the clients'
+# protocol logs the lock drew on both outputs before the saver ended. The daemon and all
+# it starts run in a process namespace of their own, so the recipe's pkill reaches only
+# the saver this script started.
 . "$(dirname "$0")/lib.sh"
 for tool in swayidle swaylock unshare; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps installs it)"; exit 1; }
@@ -35,7 +36,7 @@ expect_eq "the manual page's swayidle lines" "$(tr -s ' ' <<<"$line" | sed 's/ $
 # Each change must find what it changes, or the test would run something else.
 # shellcheck disable=SC2016
 for edit in 's/timeout 300 /timeout 1 /' 's/timeout 600 /timeout 4 /' \
-            "s#'quillomarent --wayland'#'$QUILLO_HACK --wayland --main-colour 40'#"; do
+            "s#'quillomarent --wayland'#'$QUILLO_HACK --wayland --main-colour 40 2>$E2E_TMP/saver.log'#"; do
   edited=$(sed "$edit" <<<"$line")
   [ "$edited" != "$line" ] || { fail "the README's recipe has nothing for '$edit' to change: $line"; exit 1; }
   line=$edited
@@ -44,8 +45,10 @@ echo "run as: $line"
 
 # A green desktop (swaybg), so that it differs from both the saver's black and the
 # lock's white.
-start_sway sway "output HEADLESS-1 resolution 320x240 position 0,0
-output HEADLESS-2 resolution 320x240 position 320,0
+# Small outputs: a picture is written for every frame grim catches.
+w=160 h=120
+start_sway sway "output HEADLESS-1 resolution ${w}x$h position 0,0
+output HEADLESS-2 resolution ${w}x$h position $w,0
 output * bg #20a040 solid_color"
 
 # The daemon runs the recipe's commands with sh, as sway's exec would; root needs no
@@ -53,8 +56,9 @@ output * bg #20a040 solid_color"
 ns=(unshare --pid --fork --mount-proc --kill-child)
 [ "$(id -u)" -eq 0 ] || ns=(unshare --user --map-root-user --pid --fork --mount-proc --kill-child)
 mkdir -p "$E2E_TMP/home"
-# shellcheck disable=SC2086
-start idle "${ns[@]}" env HOME="$E2E_TMP/home" sh -c "$line"
+# Every client in it logs its protocol messages: the saver into its own file (the edit
+# above), the locker into the scripts' log, where no other client draws.
+start idle "${ns[@]}" env HOME="$E2E_TMP/home" WAYLAND_DEBUG=client sh -c "$line"
 # The namespace's processes are this script's unshare's descendants (lib.sh).
 named() {
   local pid
@@ -79,9 +83,9 @@ has_lock() { [ -n "$(named swaylock)" ]; }
 # may show the lock while the other still shows the saver.
 kind() {
   local x corner what=()
-  for x in 0 320; do
+  for x in 0 "$w"; do
     corner=$(mean_rgb "$1" "8x8+$x+0")
-    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "320x240+$x+0")" -gt 0 ]; then what+=(saver)
+    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "${w}x$h+$x+0")" -gt 0 ]; then what+=(saver)
     elif [ "$corner" == "255 255 255" ]; then what+=(lock)
     else what+=("desktop ($corner)")
     fi
@@ -106,9 +110,9 @@ check "it runs from its full path with the flag" grep -q -- "--main-colour" "/pr
 # lock's first frame was caught about half the time, as a grim process spends most of
 # its life starting and writing rather than waiting for a frame.
 shooter() {
-  local i=0 t
+  local i t
   while [ ! -e "$E2E_TMP/stop" ]; do
-    i=$((i + 1)) t=${EPOCHREALTIME//[.,]/}
+    t=${EPOCHREALTIME//[.,]/}
     grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
   done
   # Pictures past that point: whatever the compositor shows once the saver has gone.
@@ -146,5 +150,17 @@ expect_eq "pictures that show the desktop" 0 "$desktops"
 check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|saver from picture 1"
 check "the lock shows in the last" test "$last" == "lock|lock"
 check "the saver is gone once the lock shows" wait_for no_saver
+
+# The order, from the clients' own protocol logs (one clock for all): the locker had
+# attached a buffer to a surface on each output before the saver's last message. A
+# desktop shown between the two lasts a frame or so, and the pictures above catch it
+# only when a grim was waiting for that frame; this holds whichever frames they caught.
+lock_drawn=$(awk '/-> wl_surface@[0-9]+\.attach/ {
+                    split($0, p, "wl_surface@"); id = p[2] + 0
+                    if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", substr($1, 2); exit } } }' "$E2E_LOG")
+saver_end=$(grep "^\[" "$E2E_TMP/saver.log" 2>/dev/null | tail -n 1 | awk '{printf "%.3f", substr($1, 2)}')
+echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"
+check "the lock drew on both outputs before the saver ended" \
+  awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {exit !(l != "" && s != "" && l + 0 < s + 0)}'
 
 end_namespace
