@@ -36,18 +36,21 @@ BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool 
 
   BufferPlan plan = {outWidth, outHeight, scale, false, box};
   if (Fits(fullWidth, fullHeight)) return plan;
-  if (viewporter) {
+  int32_t bufferScale = scale > 1 ? scale - 1 : 1;
+  while (bufferScale > 1 && !Fits(int64_t(width) * bufferScale, int64_t(height) * bufferScale)) --bufferScale;
+  const bool scaleFits = Fits(int64_t(width) * bufferScale, int64_t(height) * bufferScale);
+  if (viewporter || !scaleFits) {
     int32_t factor = 2;
     while (!Fits(DivideUp(outWidth, factor), DivideUp(outHeight, factor))) ++factor;
     plan.Width = DivideUp(outWidth, factor);
     plan.Height = DivideUp(outHeight, factor);
     plan.BufferScale = 1;
-    plan.Viewport = true;
-    plan.Scene = {box.X / factor, box.Y / factor, DivideUp(box.Width, factor), DivideUp(box.Height, factor)};
+    plan.Viewport = viewporter;
+    plan.Scene = viewporter ? SceneViewport{box.X / factor, box.Y / factor, DivideUp(box.Width, factor),
+                                            DivideUp(box.Height, factor)}
+                            : SceneViewport{0, 0, plan.Width, plan.Height};
     return plan;
   }
-  int32_t bufferScale = scale > 1 ? scale - 1 : 1;
-  while (bufferScale > 1 && !Fits(int64_t(width) * bufferScale, int64_t(height) * bufferScale)) --bufferScale;
   plan.Width = width * bufferScale;
   plan.Height = height * bufferScale;
   plan.BufferScale = bufferScale;

@@ -40,8 +40,11 @@ struct BufferPlan {
 // - otherwise, with `viewporter`, that size divided by the least whole factor that fits
 //   (no side past MaxSceneSide either),
 //   stretched over the surface (buffer scale 1);
-// - otherwise at the largest buffer scale below `scale` that fits, or 1 when none does
-//   (without the viewporter a buffer cannot be smaller than the surface).
+// - otherwise at the largest buffer scale below `scale` that fits;
+// - otherwise (no viewporter, and even buffer scale 1 too large) the divided size as
+//   with the viewporter, drawn whole and shown as it is, smaller than the surface: a
+//   fullscreen window's compositor centres it, black around it. Never a buffer past
+//   the bounds, which Mesa fails on.
 // The scene's box is the output's pixels bounded to MaxSceneSide centred, mapped into
 // the buffer. A size below 1 counts as 1, a scale below 1 as 1.
 BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool viewporter);

@@ -57,10 +57,12 @@ TEST(BufferPlan, TableOfOutputs) {
       {32767, 32767, 1, true, "4096x4096 scale 1 viewport scene 1023,1023 2048x2048"},
       {32767, 600, 1, true, "16384x300 scale 1 viewport scene 4095,0 8192x300"},
       {32767, 1, 1, true, "16384x1 scale 1 viewport scene 4095,0 8192x1"},  // few pixels, too wide for GL
-      // No viewporter: a lower buffer scale where the output has one, else full size.
+      // No viewporter: a lower buffer scale where the output has one, else a buffer
+      // smaller than the surface, drawn whole.
       {4000, 4000, 2, false, "4000x4000 scale 1 scene 0,0 4000x4000"},
       {2000, 2000, 4, false, "4000x4000 scale 2 scene 0,0 4000x4000"},
-      {24000, 24000, 1, false, "24000x24000 scale 1 scene 3808,3808 16384x16384"},
+      {24000, 24000, 1, false, "4000x4000 scale 1 scene 0,0 4000x4000"},
+      {8192, 8192, 1, false, "4096x4096 scale 1 scene 0,0 4096x4096"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Want, Text(PlanWaylandBuffer(c.Width, c.Height, c.Scale, c.Viewporter)))
