@@ -110,13 +110,13 @@ check "it runs from its full path with the flag" grep -q -- "--main-colour" "/pr
 # lock's first frame was caught about half the time, as a grim process spends most of
 # its life starting and writing rather than waiting for a frame.
 shooter() {
-  local i t
+  local t
   while [ ! -e "$E2E_TMP/stop" ]; do
     t=${EPOCHREALTIME//[.,]/}
     grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
   done
   # Pictures past that point: whatever the compositor shows once the saver has gone.
-  for i in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
+  for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
 }
 shots=()
 for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
@@ -134,9 +134,10 @@ fi
 touch "$E2E_TMP/stop"
 wait "${shots[@]}"
 
-# In the order they were asked for; kinds that follow one another are named once.
+# In the order they were asked for (the glob sorts the fixed-width times); kinds that
+# follow one another are named once.
 sequence=() last="" n=0 desktops=0
-for file in $(ls "$E2E_TMP"/s*.ppm | sort); do
+for file in "$E2E_TMP"/s*.ppm; do
   [ -s "$file" ] || continue
   n=$((n + 1))
   convert "$file" -alpha off "$E2E_TMP/shot.png" 2>>"$E2E_LOG"
