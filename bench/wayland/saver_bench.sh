@@ -1,32 +1,29 @@
 #!/usr/bin/env bash
-# saver_bench.sh BIN_DIR (`make bench-wayland`): the CPU the Wayland saver uses (cores
-# busy, user plus system time over 10 s after a second's warm-up) and the frame rate it
-# reaches on a private headless sway with one 1920 x 1080 output at 60 Hz and with two,
-# beside the X11 hack at its default --delay on the root window of a 1920 x 1080 Xvfb.
-# The compositor's own CPU (pixman compositing) is shown apart.
+# saver_bench.sh BIN_DIR [BEFORE_BIN_DIR] (`make bench-wayland`): the Wayland saver on a
+# private headless sway with one 1920 x 1080 output at 60 Hz and with two, before and
+# after side by side in one run. BEFORE_BIN_DIR defaults to the programs of the older
+# head that bench/baseline.sh builds. For each build and output count:
+# - frames a second on each output: buffers the saver attached to each of its surfaces
+#   over 10 s after a second's warm-up, counted in its own protocol log (WAYLAND_DEBUG);
+# - steps a second: 300 over the time between a --frames 60 run and a --frames 360 run
+#   holding their last step (the last moment each one's CPU time grew, once it has not
+#   grown for half a second);
+# - CPU cores busy, user plus system time over the same 10 s, the saver's and sway's.
 # A benchmark, not a test: the figures depend on the machine and its load.
 set -u
-bin=$(cd "${1:-build/native/bin}" && pwd) || exit 1
+after=$(cd "${1:-build/native/bin}" && pwd) || exit 1
 here=$(cd "$(dirname "$0")" && pwd)
-export QUILLO_HACK=$bin/quillomarent QUILLO_POINTER=$bin/quillo-wayland-pointer
+before=${2:-}
+if [ -z "$before" ]; then
+  before=$("$here/../baseline.sh" native) || { echo "saver_bench.sh: no older build to compare with" >&2; exit 1; }
+fi
+before=$(cd "$before" && pwd) || exit 1
+export QUILLO_HACK=$after/quillomarent QUILLO_POINTER=$after/quillo-wayland-pointer QUILLO_PIXELS=$after/quillo-pixels
 hz=$(getconf CLK_TCK)
 seconds=10
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# busy PID...: the cores each process keeps busy over the same $seconds, after a
-# second's warm-up, one figure each.
-busy() {
-  local before=() pid i=0
-  sleep 1
-  for pid in "$@"; do before+=("$(ticks "$pid")"); done
-  sleep "$seconds"
-  for pid in "$@"; do
-    awk -v a="$(ticks "$pid")" -v b="${before[$i]}" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f ", (a - b) / hz / s}'
-    i=$((i + 1))
-  done
-}
 now() { date +%s.%N; }
-# held_after PID: seconds from now until a --frames run holds its last frame: the last
-# moment its CPU time grew, once it has not grown for half a second.
+# held_after PID: seconds from now until a --frames run holds its last step.
 held_after() {
   local start last before after t
   start=$(now)
@@ -42,51 +39,66 @@ held_after() {
   awk -v l="$last" -v s="$start" 'BEGIN {print l - s}'
 }
 
-if [ "${QUILLO_BENCH_INSIDE:-}" == x11 ]; then
-  "$QUILLO_HACK" --root &
+. "$here/../../tests/wayland/lib.sh"
+
+# measure BIN OUTPUTS: "FRAMES STEPS SAVER_CPU SWAY_CPU", FRAMES the rates of each
+# output joined by slashes.
+measure() {
+  local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid log cpu frames f held60 held360
+  config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0"
+  [ "$outputs" == 2 ] && config="$config
+output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
+  SWAY_OUTPUTS=$outputs start_sway "$name" "$config"
+  sway_pid=$(compositor_pids "$name" | head -n1)
+  log="$E2E_TMP/$name.debug"
+  WAYLAND_DEBUG=client "$bin/quillomarent" --wayland 2>"$log" &
   pid=$!
-  echo "X11 hack, --root on 1920x1080 Xvfb, default --delay 16000: $(busy "$pid")cores busy"
+  wait_for lit HEADLESS-1 || { fail "the saver in $bin never drew"; exit 1; }
+  sleep 1
+  cpu=$(busy "$pid" "$sway_pid")
   kill -TERM "$pid"
   wait "$pid"
-  for frames in 60 360; do
-    "$QUILLO_HACK" --root --frames "$frames" &
+  # The log's clock is its own (milliseconds): the window is the $seconds before its
+  # last line, written as the signal came, which is where the CPU was counted.
+  frames=$(awk -v s="$seconds" '
+    { t[NR] = substr($1, 2) + 0; line[NR] = $0 }
+    END {
+      b = t[NR]; a = b - s * 1000
+      for (i = 1; i <= NR; i++)
+        if (t[i] >= a && line[i] ~ /wl_surface@[0-9]+\.attach/) { split(line[i], p, "wl_surface@"); n[p[2] + 0]++ }
+      for (id in n) printf "%s%.1f", (k++ ? "/" : ""), n[id] / s
+    }' "$log")
+  for f in 60 360; do
+    "$bin/quillomarent" --wayland --frames "$f" 2>>"$E2E_LOG" &
     pid=$!
-    eval "held$frames=$(held_after "$pid")"
+    eval "held$f=$(held_after "$pid")"
     kill -TERM "$pid"
     wait "$pid"
   done
-  awk -v a="$held360" -v b="$held60" 'BEGIN {printf "  frames: %.1f a second\n", 300 / (a - b)}'
-  exit 0
-fi
-
-. "$here/../../tests/wayland/lib.sh"
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-QUILLO_BENCH_INSIDE=x11 "$here/../../tools/xvfb-session" 1920x1080x24 "$0" "$@"
-for outputs in 1 2; do
-  config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0"
-  if [ "$outputs" == 2 ]; then
-    config="$config
-output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
-  fi
-  start_sway "sway$outputs" "$config"
-  # sway 1.7's headless back end cannot disable an output: with one output wanted, the
-  # second is made 1 x 1 pixel, which costs next to nothing to draw.
-  [ "$outputs" == 1 ] && swaymsg output HEADLESS-2 resolution 1x1 >/dev/null 2>&1
-  saver "run$outputs"
-  wait_for 15 lit HEADLESS-1 || { fail "the saver never drew"; exit 1; }
-  sway_pid=$(compositor_pids "sway$outputs" | head -n1)
-  read -r saver_cpu sway_cpu <<<"$(busy "$(pid_of "run$outputs")" "$sway_pid")"
-  kill -TERM "$(pid_of "run$outputs")"
-  wait_exit "run$outputs" 2 >/dev/null
-  # The frame rate: the 300 frames between a run of 60 and a run of 360.
-  for frames in 60 360; do
-    saver "f$frames-$outputs" --frames "$frames"
-    eval "held$frames=$(held_after "$(pid_of "f$frames-$outputs")")"
-    kill -TERM "$(pid_of "f$frames-$outputs")"
-    wait_exit "f$frames-$outputs" 2 >/dev/null
+  stop_compositor "$name"
+  echo "${frames:-none} $(awk -v a="$held360" -v b="$held60" 'BEGIN {printf "%.1f", 300 / (a - b)}') $cpu"
+}
+# busy PID...: the cores each process keeps busy over the next $seconds.
+busy() {
+  local before=() pid i=0
+  for pid in "$@"; do before+=("$(ticks "$pid")"); done
+  sleep "$seconds"
+  for pid in "$@"; do
+    awk -v a="$(ticks "$pid")" -v b="${before[$i]}" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f ", (a - b) / hz / s}'
+    i=$((i + 1))
   done
-  echo "Wayland saver, $outputs output(s) of 1920x1080 at 60 Hz: $saver_cpu cores busy (sway: $sway_cpu)"
-  awk -v a="$held360" -v b="$held60" -v c="$saver_cpu" 'BEGIN {
-    printf "  frames: %.1f a second on every output; %.1f ms of the saver'"'"'s CPU a frame\n", 300 / (a - b), c * 1000 * (a - b) / 300 }'
-  stop_compositor "sway$outputs"
+}
+
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "before: $before"
+echo "after:  $after"
+printf '%-44s %-16s %s\n' "headless sway, 1920x1080 outputs at 60 Hz" before after
+for outputs in 1 2; do
+  read -r b_frames b_steps b_saver b_sway <<<"$(measure "$before" "$outputs")"
+  read -r a_frames a_steps a_saver a_sway <<<"$(measure "$after" "$outputs")"
+  printf '%-44s %-16s %s\n' \
+    "$outputs output(s): frames a second, each output" "$b_frames" "$a_frames" \
+    "  steps a second" "$b_steps" "$a_steps" \
+    "  CPU cores, the saver" "$b_saver" "$a_saver" \
+    "  CPU cores, sway" "$b_sway" "$a_sway"
 done

@@ -4,7 +4,8 @@
 #
 # `start_sway NAME OUTPUT_LINES` starts a private headless sway (pixman renderer, no input
 # devices, its own XDG_RUNTIME_DIR) and points WAYLAND_DISPLAY and SWAYSOCK at it;
-# `start_weston NAME W H` the same with weston's headless back end. sway refuses root,
+# `start_weston NAME W H` the same with weston's headless back end, `start_kwin` and
+# `start_mutter` the same with KDE's and GNOME's compositors (below). sway refuses root,
 # so as root the compositors run as an unprivileged user created here once; the
 # clients (the saver, grim, wtype, swaymsg) connect to its socket as this script's user.
 # At exit every program the script started and every compositor is ended by process id.
@@ -47,15 +48,15 @@ socket_of() { ls "$1" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1; }
 has_socket() { [ -n "$(socket_of "$1")" ]; }
 
 # start_sway NAME CONFIG_LINES: the compositor NAME with those lines as its whole
-# configuration and two headless outputs; WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK
-# name it afterwards.
+# configuration and two headless outputs (SWAY_OUTPUTS another count); WAYLAND_DISPLAY,
+# XDG_RUNTIME_DIR and SWAYSOCK name it afterwards.
 start_sway() {
   local name=$1 run
   printf '%s\n' "$2" >"$E2E_TMP/$name.conf"
   runtime_dir "$name"
   run=$REPLY
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$E2E_TMP" XDG_RUNTIME_DIR="$run" \
-    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="${SWAY_OUTPUTS:-2}" WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$E2E_TMP/$name.conf"
   E2E_COMPOSITORS+=("$name")
   wait_for has_socket "$run" || { fail "sway did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
@@ -80,11 +81,163 @@ start_weston() {
   unset SWAYSOCK
 }
 
-# compositor_pids NAME: the compositor's own process, under its runuser, then that.
+# GNOME: mutter 43, which has no layer shell, so the saver takes its fullscreen
+# fallback there.
+# - `mutter --headless --wayland --virtual-monitor WxH` (once per monitor), on a
+#   session bus of its own, as for KWin.
+# - Input: its D-Bus API org.gnome.Mutter.RemoteDesktop (a session, then
+#   NotifyKeyboardKeycode); mutter ends the session when the connection that made it
+#   goes, so mutter_keys.py keeps one open. The first key of a new session may be lost,
+#   as with any new virtual device.
+# - Pictures: headless mutter has only org.gnome.Mutter.ScreenCast, which needs a
+#   PipeWire daemon (org.gnome.Shell.Screenshot is gnome-shell's, not mutter's), so
+#   `start_mutter_nested` runs mutter as a window on an Xvfb of its own instead, one
+#   dummy monitor beside the other, and the Xvfb's root window is the picture.
+#
+# mutter_bus NAME HOME RUN: a session bus for the compositor NAME, its socket in its
+# runtime folder RUN, its address in MUTTER_BUS.
+mutter_bus() {
+  MUTTER_BUS="unix:path=$3/bus"
+  start "$1-bus" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$2" dbus-daemon --session --nofork --address="$MUTTER_BUS"
+  E2E_COMPOSITORS+=("$1-bus")
+  wait_for test -S "$3/bus" || { fail "the session bus for $1 did not start"; exit 1; }
+}
+# mutter_home NAME: a HOME its user can write (settings, dconf), into REPLY.
+mutter_home() {
+  REPLY="$E2E_TMP/$1-home"
+  mkdir -p "$REPLY"
+  chown "$compositor_user" "$REPLY"
+}
+# start_mutter NAME W H COUNT: headless, COUNT virtual monitors of W x H.
+start_mutter() {
+  local name=$1 run home monitors=() i
+  command -v mutter >/dev/null || { fail "mutter is not installed (tools/install-deps installs it)"; exit 1; }
+  for ((i = 0; i < $4; i++)); do monitors+=(--virtual-monitor "${2}x$3"); done
+  mutter_home "$name"
+  home=$REPLY
+  runtime_dir "$name"
+  run=$REPLY
+  mutter_bus "$name" "$home" "$run"
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
+    DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" mutter --headless --wayland --no-x11 --wayland-display wayland-1 "${monitors[@]}"
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 MUTTER_BUS
+  unset SWAYSOCK
+}
+# start_mutter_nested NAME W H COUNT: mutter in a window on a private Xvfb, COUNT dummy
+# monitors of W x H side by side; MUTTER_X names the Xvfb.
+start_mutter_nested() {
+  local name=$1 run home
+  command -v Xvfb >/dev/null || { fail "Xvfb is not installed (tools/install-deps installs it)"; exit 1; }
+  # -displayfd: the server picks a free display and writes its number when it listens.
+  start "$name-x" Xvfb -displayfd 1 -screen 0 "$(($2 * $4))x$3x24" -nolisten tcp
+  E2E_COMPOSITORS+=("$name-x")
+  wait_for test -s "$E2E_TMP/$name-x.out" || { fail "Xvfb did not start"; exit 1; }
+  MUTTER_X=:$(head -n1 "$E2E_TMP/$name-x.out")
+  mutter_home "$name"
+  home=$REPLY
+  runtime_dir "$name"
+  run=$REPLY
+  mutter_bus "$name" "$home" "$run"
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" DISPLAY="$MUTTER_X" \
+    DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" MUTTER_DEBUG_NUM_DUMMY_MONITORS="$4" MUTTER_DEBUG_DUMMY_MODE_SPECS="${2}x$3" \
+    mutter --nested --wayland --no-x11 --wayland-display wayland-1
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "nested mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 MUTTER_X
+  unset SWAYSOCK
+}
+# mutter_grab FILE: the nested mutter's whole window, every monitor side by side.
+mutter_grab() { DISPLAY=$MUTTER_X import -window root "$1" 2>>"$E2E_LOG" && convert "$1" -alpha off "$1"; }
+# mutter_keys_open: mutter_keys.py started; mutter_key then types one key and waits
+# for mutter to have taken it.
+mutter_keys_open() {
+  local line=""
+  mkfifo "$E2E_TMP/keys.in" "$E2E_TMP/keys.out"
+  chmod 666 "$E2E_TMP/keys.in" "$E2E_TMP/keys.out"
+  "${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" /usr/bin/python3 \
+    "$(dirname "${BASH_SOURCE[0]}")/mutter_keys.py" <"$E2E_TMP/keys.in" >"$E2E_TMP/keys.out" 2>>"$E2E_LOG" &
+  KEYS_PID=$!
+  on_exit "kill $KEYS_PID 2>/dev/null"
+  exec {KEYS_TO}<>"$E2E_TMP/keys.in" {KEYS_FROM}<>"$E2E_TMP/keys.out"
+  read -t "$E2E_WAIT" -r line <&"$KEYS_FROM"
+  [ "$line" == ready ] || fail "mutter's remote-desktop session did not start: '$line'"
+}
+mutter_key() {
+  local reply=""
+  echo key >&"$KEYS_TO"
+  read -t "$E2E_WAIT" -r reply <&"$KEYS_FROM"
+  [ "$reply" == ok ]
+}
+
+# descendants PID: every process below PID, children before theirs.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
+}
+# KDE: KWin 5.27, `kwin_wayland --virtual`, which offers the layer shell.
+# - /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
+#   container may refuse ("Operation not permitted"): a copy without it runs.
+# - It needs a session bus: a dbus-daemon of its own, started beside it.
+# - Pictures: its D-Bus interface org.kde.KWin.ScreenShot2 (CaptureScreen by output
+#   name, Virtual-0, Virtual-1, ...; the pixels come back through a pipe), with
+#   KWIN_COMPOSE=O2 (with Q there is none) and KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1;
+#   kwin_screenshot.py asks, as the compositor's user on its bus.
+# - Input: no wtype (no virtual-keyboard protocol); its fake-input protocol, which it
+#   offers only to a program whose desktop entry (found by the program's path) lists
+#   org_kde_kwin_fake_input under X-KDE-Wayland-Interfaces, and it reads that path from
+#   /proc, so QUILLO_KWIN_KEY runs as the compositor's user.
+#
+# start_kwin NAME W H COUNT: COUNT outputs of W x H side by side; WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR name it afterwards, KWIN_BUS its session bus.
+start_kwin() {
+  local name=$1 run home kwin
+  kwin=$(command -v kwin_wayland) || { fail "kwin_wayland is not installed (tools/install-deps installs it)"; exit 1; }
+  runtime_dir "$name"
+  run=$REPLY
+  # Its settings, caches and the key client's desktop entry, written by its user.
+  home="$E2E_TMP/$name-home"
+  mkdir -p "$home/.local/share/applications" "$home/.config" "$home/.cache" "$E2E_TMP/$name-bin"
+  cat >"$home/.local/share/applications/quillo-kwin-key.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=quillo-kwin-key
+Exec=$(realpath "$QUILLO_KWIN_KEY")
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+DESKTOP
+  chown -R "$compositor_user" "$home"
+  cp "$kwin" "$E2E_TMP/$name-bin/kwin_wayland"
+  chmod 755 "$E2E_TMP/$name-bin" "$E2E_TMP/$name-bin/kwin_wayland"
+  KWIN_BUS="unix:path=$run/bus"
+  start "$name-bus" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    dbus-daemon --session --nofork --address="$KWIN_BUS"
+  E2E_COMPOSITORS+=("$name-bus")
+  wait_for test -S "$run/bus" || { fail "the session bus for $name did not start"; exit 1; }
+  start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
+    DBUS_SESSION_BUS_ADDRESS="$KWIN_BUS" KWIN_COMPOSE=O2 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$E2E_TMP/$name-bin/kwin_wayland" --virtual --output-count "$4" --width "$2" --height "$3" --socket wayland-1
+  E2E_COMPOSITORS+=("$name")
+  wait_for has_socket "$run" || { fail "kwin did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
+  export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 KWIN_BUS
+  unset SWAYSOCK
+  wait_for kwin_grab Virtual-0 "$E2E_TMP/kwin-first.png" || { fail "kwin's screenshot service did not answer"; exit 1; }
+}
+# kwin_grab OUTPUT FILE: the output's pixels as KWin shows them, at its full size.
+kwin_grab() {
+  "${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$KWIN_BUS" /usr/bin/python3 \
+    "$(dirname "${BASH_SOURCE[0]}")/kwin_screenshot.py" "$1" 2>>"$E2E_LOG" |
+    convert ppm:- -alpha off "$2" 2>>"$E2E_LOG"
+}
+# kwin_key: the q key pressed and released, 0 once KWin has handled it.
+kwin_key() { "${as_user[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$QUILLO_KWIN_KEY" 2>>"$E2E_LOG"; }
+
+# compositor_pids NAME: the compositor's own processes, under its runuser, then that.
 compositor_pids() {
   local top
   top=$(cat "$E2E_TMP/$1.pid" 2>/dev/null) || return 0
-  [ ${#as_user[@]} -eq 0 ] || pgrep -P "$top"
+  [ ${#as_user[@]} -eq 0 ] || descendants "$top"
   echo "$top"
 }
 # stop_compositor NAME: ends it with SIGTERM (its runuser passes the signal on) and
