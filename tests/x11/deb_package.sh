@@ -33,7 +33,10 @@ check "the package holds /usr/bin/quillomarent, a link to the hack" \
 command -v lintian >/dev/null || { fail "lintian is not installed (tools/install-deps installs it)"; exit 1; }
 # What lintian may say, down to its pedantic notes: CPack strips with plain strip, which
 # keeps the compilers' .comment section that Debian's dh_strip would remove.
-ALLOWED='^I: quillomarent: binary-has-unneeded-section \.comment \[usr/libexec/xscreensaver/quillomarent\]$'
+# And GCC builds a short std::string from 8-byte immediates in the code, so the end of
+# one message ("... to run on") meets the start of another ("the compositor ...") in
+# the text lintian scans for misspellings: that one pair, not a word of ours.
+ALLOWED='^I: quillomarent: (binary-has-unneeded-section \.comment|spelling-error-in-binary onthe on the) \[usr/libexec/xscreensaver/quillomarent\]$'
 # Root is warned about on stderr; the findings, one a line, go to stdout.
 lintian --display-info --display-experimental --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" \
   >"$E2E_TMP/lintian.txt" 2>"$E2E_TMP/lintian.err"
