@@ -65,6 +65,12 @@ struct LoopOptions {
   bool ShowFps;         // --fps: the frame rate drawn over each surface's frame
   bool Unpaced;         // no clock: every step drawn at once, one after another (the
                         // offscreen tools, where frame N is step N)
+  // With ShowFps, the overlay's two steps (CountFpsFrame and DrawFpsOverlay of
+  // common/fps_overlay.h on the Linux hosts): one count per new frame at its time in
+  // seconds, one draw over each surface's frame in the size of its last view. Either
+  // null: no overlay (the Windows build, which links no GL of its own).
+  void (*CountFps)(double seconds);
+  void (*DrawFps)(int width, int height);
 };
 
 // Runs the frame loop until Poll ends it, a callback fails or a stop signal comes.

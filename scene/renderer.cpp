@@ -1,5 +1,7 @@
 #include "scene/renderer.h"
 
+#include <cmath>
+
 #include "scene/gl_api.h"
 #include "scene/scene_data.h"
 #include "scene/simulation.h"
@@ -107,12 +109,20 @@ void DrawBolt(int i, float coverage) {
 
 }  // namespace
 
+double VerticalAngle(int32_t width, int32_t height) {
+  if (height <= width || width <= 0) return 45.0;
+  // 45 degrees across the width instead of up the height, so a portrait drawable shows
+  // the sphere's whole width; tan(22.5 degrees) is sqrt(2) - 1.
+  const double halfWidthTangent = 0.41421356237309504880;
+  return 2.0 * std::atan(halfWidthTangent * double(height) / double(width)) * (180.0 / 3.14159265358979323846);
+}
+
 void SetProjection(int32_t width, int32_t height) {
   if (height == 0) height = 1;
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45.0, double(width) / double(height), double(0.1f), 100.0);
+  gluPerspective(VerticalAngle(width, height), double(width) / double(height), double(0.1f), 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

@@ -5,8 +5,12 @@
 #pragma once
 #include <cstdint>
 
-// Viewport (0, 0, width, height) and a 45-degree perspective with aspect width/height,
-// near 0.1, far 100; a height of 0 counts as 1 for both. Leaves GL_MODELVIEW selected.
+// The perspective's vertical angle in degrees: 45 where width >= height; on a portrait
+// drawable the angle whose 45 degrees span the width, 2 * atan(tan(22.5) * h / w).
+double VerticalAngle(int32_t width, int32_t height);
+// Viewport (0, 0, width, height) and a perspective of VerticalAngle with aspect
+// width/height, near 0.1, far 100; a height of 0 counts as 1 for both. Leaves
+// GL_MODELVIEW selected.
 void SetProjection(int32_t width, int32_t height);
 // Fixed state: smooth shading, clear colour (0, 0, 0, 0.5), clear depth 1, depth test
 // with GL_LEQUAL, nicest perspective correction.

@@ -1,7 +1,8 @@
 // The scene as a host drives it: every host (the Windows scene window, the XScreenSaver
-// hack, the offscreen tools, the benchmarks) calls these in this order instead of the
-// scene's own steps, so the order of random draws and counter steps, and with it every
-// picture, is the same in every host. One scene per process.
+// hack, the Wayland saver, the offscreen tools, the benchmarks) calls these in this
+// order instead of the scene's own steps, so the order of random draws and counter
+// steps, and with it every picture, is the same in every host. The drawing steps are
+// called by the frame loop (host/frame_loop.h) alone. One scene per process.
 #pragma once
 #include <cstdint>
 
@@ -32,6 +33,19 @@ void StartSceneProcess();
 // derived. A MainColour of 255 or above keeps the previous BaseColour (all zero if none
 // was ever derived in this process). Any time; the next frame draws with it.
 void ApplySceneSettings(const SettingsRecord& settings);
+// How a run's generator starts: a seed given on the command line, or else the calendar
+// seconds mixed with a salt (SeedSceneFromClock).
+struct SceneSeed {
+  bool Given;          // Value replaces the clock
+  uint32_t Value;      // with Given: the seed
+  uint32_t ClockSalt;  // without Given: what keeps two hosts started in one second apart
+                       // (a window id, a process id); 0 for the Windows saver's own reseed
+};
+// The one start of a run's scene, after StartSceneProcess and before SetUpScene: the
+// stored settings (DefaultSettings where the store has no key), then `given` over them
+// when not null (the flags; a MainColour of 255 or above keeps the stored colour), then
+// the seed.
+void StartScene(const SettingsRecord& stored, const SettingsRecord* given, SceneSeed seed);
 // The generator set to `seed`, as given on a command line.
 void SeedScene(uint32_t seed);
 // The generator reseeded from the calendar seconds, as the Windows saver does on every
@@ -44,11 +58,21 @@ void SeedSceneFromClock(uint32_t salt);
 void SetUpScene(int32_t width, int32_t height);
 // The drawable has a new size: viewport and projection. Context current.
 void ResizeScene(int32_t width, int32_t height);
-// One frame into the current context: the scene advanced, then drawn, then the frame
-// counter's first step. The picture is finished when the host shows the buffer.
+// One frame into the current context: the scene advanced, then drawn in every view of
+// `views`, then the frame counter's first step. The picture is finished when the host
+// shows the buffer. Each view gets its own viewport and its own projection (its aspect);
+// where there is more than one view, or the one view is not the whole drawable, the
+// whole drawable is cleared black first and each view is drawn inside a scissor box of
+// its own, so nothing is left of an older frame around or between them. Leaves the
+// viewport of the last view, the scissor test off. A Count of 0 or less draws nothing
+// (the state still advances); more than MaxSceneViewports draws the first ones.
+void DrawSceneFrame(const SceneViews& views);
+// The current state drawn once more in `views` as DrawSceneFrame draws it, nothing
+// advanced and no counter step: for a surface after the first that shows the same frame,
+// or one that shows it again (exposed, resized, held after the last step).
+void DrawSceneAgain(const SceneViews& views);
+// As above in the viewport and projection already set; for callers that place them.
 void DrawSceneFrame();
-// The current state drawn once more, nothing advanced and no counter step: for a host
-// that shows the same frame on several surfaces, for each surface after the first.
 void DrawSceneAgain();
 // After the frame is shown (the buffer swap): the frame counter's second step. Once per
 // frame, whatever the number of surfaces.

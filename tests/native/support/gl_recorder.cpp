@@ -194,6 +194,7 @@ void GLAPIENTRY glClearColor(GLclampf, GLclampf, GLclampf, GLclampf) {}
 void GLAPIENTRY glClearDepth(GLclampd) {}
 void GLAPIENTRY glClear(GLbitfield) {}
 void GLAPIENTRY glViewport(GLint, GLint, GLsizei, GLsizei) {}
+void GLAPIENTRY glScissor(GLint, GLint, GLsizei, GLsizei) {}
 
 void GLAPIENTRY glEnableClientState(GLenum array) {
   (array == GL_VERTEX_ARRAY ? Gl.VertexArray : Gl.TexCoordArray).Enabled = true;
