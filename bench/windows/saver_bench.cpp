@@ -19,7 +19,7 @@
 namespace {
 constexpr DWORD WarmUpMs = 1000, MeasureMs = 4000;
 
-DWORD WINAPI SaverThread(void*) { return DWORD(RunSaver(nullptr, SceneWindowProc)); }
+DWORD WINAPI SaverThread(void*) { return DWORD(RunSaver(nullptr, SceneWindowLayer)); }
 
 // Samples a frame counter over the measuring window; returns frames per second.
 template <class ReadFrames>

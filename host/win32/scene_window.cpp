@@ -68,11 +68,13 @@ LRESULT OnCreate(SceneSurface& surface, HWND window) {
   AskForSwapIntervalOne(surface.DC);
   RECT client;
   GetClientRect(window, &client);
-  // Showing the window sends the first erase request, which reseeds the source before
-  // SetUpScene builds the initial state.
+  // Showing the window sends the first erase request, which reseeds the source; the
+  // start then seeds from the clock as well, so both come before SetUpScene builds the
+  // initial state.
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
+  StartScene(Settings, nullptr, SceneSeed{false, 0, 0});
   SetUpScene(client.right, client.bottom);
   wglMakeCurrent(surface.DC, surface.Context);
   // One scene over the window; the monitors are looked at by the first frame.
@@ -176,10 +178,10 @@ bool MakeCurrent(void* host, int, SceneViews* views) {
   const bool perMonitor = !saver.Preview && LoadPerMonitorSetting();
   if (surface.LayoutStale || perMonitor != surface.PerMonitor) TakeLayout(surface, saver.Window, perMonitor);
   RECT client = {0, 0, 0, 0};
-  GetClientRect(saver.Window, &client);  // unreadable: no size, and the whole view stays the layout's
+  if (!GetClientRect(saver.Window, &client)) return false;
   *views = {};
-  views->Width = surface.Layout.Whole ? surface.Layout.Viewports[0].Width : int32_t(client.right);
-  views->Height = surface.Layout.Whole ? surface.Layout.Viewports[0].Height : int32_t(client.bottom);
+  views->Width = int32_t(client.right);
+  views->Height = int32_t(client.bottom);
   views->Count = surface.Layout.Count;
   for (int i = 0; i < surface.Layout.Count; ++i) views->Views[i] = surface.Layout.Viewports[i];
   return true;
@@ -212,7 +214,10 @@ bool SceneWindowMessage(SaverWindow& saver, HWND window, UINT message, WPARAM, L
     case WM_CREATE: *result = OnCreate(saver.Surface, window); return true;
     case WM_PAINT: *result = OnPaint(saver.Surface, window); return true;
     case WM_ERASEBKGND: *result = OnEraseBackground(); return true;
-    case WM_DISPLAYCHANGE: saver.Surface.LayoutStale = true; return false;  // taken at the next frame
+    case WM_DISPLAYCHANGE:  // taken at the next frame, when the platform has settled
+      saver.Surface.LayoutStale = true;
+      saver.Surface.ShownStep = -1;
+      return false;
     case WM_DESTROY: *result = OnDestroy(saver.Surface, window); return true;
     default: return false;
   }
@@ -222,4 +227,4 @@ FrameTarget SceneFrameTarget(SaverWindow& saver) {
   return {&saver, Now, Poll, SurfaceCount, Surface, MakeCurrent, Present, Wait, nullptr};
 }
 
-int RunSceneWindow(SaverWindow& saver) { return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{0, 0, false, false}); }
+int RunSceneWindow(SaverWindow& saver) { return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{0, 0, false, false, nullptr, nullptr}); }
