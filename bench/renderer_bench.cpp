@@ -1,4 +1,4 @@
-// Per-frame cost of the scene. A frame (DrawSceneFrame) is timed to the finished
+// Per-frame cost of the scene. A frame (DrawSceneFrame over the whole picture) is timed to the finished
 // picture (glFinish, where the window would swap), offscreen in Mesa's software
 // rasteriser, with the default settings (Coverage 24) and SpawnPoints 15 (the default,
 // 14 bolts drawn) or 33 (the dialog's largest, 32 bolts); the clear-only frame in the
@@ -23,17 +23,19 @@ namespace {
 
 constexpr int Width = 1920, Height = 1080;
 
+constexpr SceneViews WholePicture = {Width, Height, 1, {{0, 0, Width, Height}}};
+
 void StartProcess() {
   SeedScene(1);
   StartSceneProcess();
-  ApplySceneSettings(DefaultSettings);
+  StartScene(DefaultSettings, nullptr, SceneSeed{SeedSource::ProcessStart, 0});
   FrameCounter = 0;
 }
 
 // One context for the whole run, made on first use and never torn down, as a program
 // has. Tearing one down frees large mappings, after which glibc's sliding thresholds
 // stay raised for good and an untuned heap would look better than a program's.
-bool StartScene(benchmark::State& state) {
+bool StartBenchScene(benchmark::State& state) {
   static bool made = false;
   if (!made) {
     std::string error;
@@ -68,11 +70,11 @@ long PageFaults() {
 }
 
 void BM_DrawFrame1920x1080(benchmark::State& state) {
-  if (!StartScene(state)) return;
+  if (!StartBenchScene(state)) return;
   Settings.SpawnPoints = int32_t(state.range(0));
   const long faultsBefore = PageFaults();
   for (auto _ : state) {
-    DrawSceneFrame();
+    DrawSceneFrame(WholePicture);
     FinishOffscreen();
     SceneFramePresented();
   }
@@ -81,7 +83,7 @@ void BM_DrawFrame1920x1080(benchmark::State& state) {
 BENCHMARK(BM_DrawFrame1920x1080)->ArgName("SpawnPoints")->Arg(15)->Arg(33)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClearOnly1920x1080(benchmark::State& state) {
-  if (!StartScene(state)) return;
+  if (!StartBenchScene(state)) return;
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     FinishOffscreen();

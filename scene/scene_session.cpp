@@ -18,8 +18,11 @@ void ApplySceneSettings(const SettingsRecord& settings) {
 void StartScene(const SettingsRecord& stored, const SettingsRecord* given, SceneSeed seed) {
   ApplySceneSettings(stored);
   if (given != nullptr) ApplySceneSettings(*given);
-  if (seed.Given) SeedScene(seed.Value);
-  else SeedSceneFromClock(seed.ClockSalt);
+  switch (seed.Source) {
+    case SeedSource::Given: SeedScene(seed.Value); break;
+    case SeedSource::Clock: SeedSceneFromClock(seed.Value); break;
+    case SeedSource::ProcessStart: break;
+  }
 }
 
 void SeedScene(uint32_t seed) { SeedRandom(seed); }

@@ -33,13 +33,17 @@ void StartSceneProcess();
 // derived. A MainColour of 255 or above keeps the previous BaseColour (all zero if none
 // was ever derived in this process). Any time; the next frame draws with it.
 void ApplySceneSettings(const SettingsRecord& settings);
-// How a run's generator starts: a seed given on the command line, or else the calendar
-// seconds mixed with a salt (SeedSceneFromClock).
+// Where a run's generator starts from.
+enum class SeedSource {
+  Given,         // a seed given on the command line (SeedScene)
+  Clock,         // the calendar seconds mixed with a salt (SeedSceneFromClock)
+  ProcessStart,  // no reseed: as StartSceneProcess left it (the offscreen tools without --seed)
+};
 struct SceneSeed {
-  bool Given;          // Value replaces the clock
-  uint32_t Value;      // with Given: the seed
-  uint32_t ClockSalt;  // without Given: what keeps two hosts started in one second apart
-                       // (a window id, a process id); 0 for the Windows saver's own reseed
+  SeedSource Source;
+  uint32_t Value;  // Given: the seed; Clock: the salt that keeps two hosts started in one
+                   // second apart (a window id, a process id), 0 for the Windows saver's
+                   // own reseed; ProcessStart: unused
 };
 // The one start of a run's scene, after StartSceneProcess and before SetUpScene: the
 // stored settings (DefaultSettings where the store has no key), then `given` over them

@@ -15,6 +15,7 @@
 #include "common/offscreen.h"
 #include "common/png_file.h"
 #include "common/webp_file.h"
+#include "host/frame_loop.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 
@@ -119,6 +120,57 @@ std::string SequencePath(const Options& o, int64_t frame) {
   return dir + name;
 }
 
+// The offscreen picture as the frame loop's one surface, drawn unpaced: frame N is step N.
+struct RenderModule {
+  const Options* Run = nullptr;  // the command line
+  int64_t Shown = -1;            // the step of the last finished picture; -1 before one
+  int Status = 0;                // 1 once a picture could not be written
+  std::string Error;             // why, with Status 1
+};
+RenderModule Render;
+
+int64_t NoClock(void*) { return 0; }
+
+// The run ends after the last frame, or at the first picture that could not be written.
+bool Poll(void*, int* code) {
+  *code = Render.Status;
+  return Render.Status == 0 && Render.Shown < Render.Run->Frames;
+}
+
+int OneSurface(void*) { return 1; }
+LoopSurface Surface(void*, int) { return LoopSurface{true, false, 0, Render.Shown}; }
+
+bool Current(void*, int, SceneViews* views) {
+  const int32_t w = int32_t(Render.Run->Width), h = int32_t(Render.Run->Height);
+  *views = SceneViews{w, h, 1, {{0, 0, w, h}}};
+  return true;
+}
+
+// Where the window swaps buffers, the picture is finished and may be written.
+bool Present(void*, int, int64_t frame, int64_t) {
+  const Options& o = *Render.Run;
+  const int width = int(o.Width), height = int(o.Height);
+  Render.Shown = frame;
+  EndOffscreenFrame();
+  const bool kept = frame % o.Every == 0;
+  const bool inSequence = o.OutDir != nullptr && kept;
+  const bool inWebp = o.WebpOut && kept;
+  const bool last = frame == o.Frames && o.Out != nullptr && !o.WebpOut;
+  if (inSequence || inWebp || last) {
+    const uint8_t* pixels = FinishOffscreen();
+    std::string& error = Render.Error;
+    if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) Render.Status = 1;
+    if (Render.Status == 0 && inWebp && !AddWebpFrame(pixels, int(WebpFrameStart(frame / o.Every - 1, o.Every)), &error))
+      Render.Status = 1;
+    if (Render.Status == 0 && last && !WritePng(o.Out, width, height, pixels, &error)) Render.Status = 1;
+  }
+  if (o.Frames >= 600 && frame % (o.Frames / 10) == 0)
+    std::fprintf(stderr, "quillomarent-render: frame %" PRId64 " of %" PRId64 "\n", frame, o.Frames);
+  return true;
+}
+
+void NoWait(void*, int64_t) {}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,15 +183,15 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-render", o.Help ? Help() : VersionText("quillomarent-render"));
   }
 
-  // As the saver starts: a load that finds no key, then the flags in its place (a
-  // MainColour of 255 or above keeps the default's colour).
-  ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(o.Scene));
+  // As the saver starts: a load that finds no key, then the flags in its place.
+  const SettingsRecord given = SettingsFromFlags(o.Scene);
+  StartScene(DefaultSettings, &given,
+             o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
 
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
     return Failure(std::string("cannot make ") + o.OutDir + ": " + std::strerror(errno));
 
-  std::string error;
+  std::string& error = Render.Error;
   const int width = int(o.Width), height = int(o.Height);
   if (!CreateOffscreen(width, height, &error)) return Failure(error);
   if (o.WebpOut && !BeginWebp(width, height, int(o.Quality), &error)) {
@@ -147,31 +199,12 @@ int main(int argc, char** argv) {
     return Failure(error);
   }
 
-  if (o.Seeded) SeedScene(uint32_t(o.Seed));
   SetUpScene(width, height);
 
-  const bool progress = o.Frames >= 600;
-  const int64_t progressStep = o.Frames / 10;
-  int status = 0;
-  for (int64_t frame = 1; frame <= o.Frames && status == 0; ++frame) {
-    DrawSceneFrame();
-    // Where the window swaps buffers, the picture is finished and may be written.
-    EndOffscreenFrame();
-    const bool kept = frame % o.Every == 0;
-    const bool inSequence = o.OutDir != nullptr && kept;
-    const bool inWebp = o.WebpOut && kept;
-    const bool last = frame == o.Frames && o.Out != nullptr && !o.WebpOut;
-    if (inSequence || inWebp || last) {
-      const uint8_t* pixels = FinishOffscreen();
-      if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) status = 1;
-      if (status == 0 && inWebp && !AddWebpFrame(pixels, int(WebpFrameStart(frame / o.Every - 1, o.Every)), &error))
-        status = 1;
-      if (status == 0 && last && !WritePng(o.Out, width, height, pixels, &error)) status = 1;
-    }
-    SceneFramePresented();
-    if (progress && frame % progressStep == 0)
-      std::fprintf(stderr, "quillomarent-render: frame %" PRId64 " of %" PRId64 "\n", frame, o.Frames);
-  }
+  Render.Run = &o;
+  const FrameTarget target = {nullptr, NoClock, Poll, OneSurface, Surface, Current, Present, NoWait, nullptr};
+  const int code = RunFrameLoop(target, LoopOptions{o.Frames, 0, false, true, nullptr, nullptr});
+  int status = code == 0 ? Render.Status : 1;
   if (status == 0 && o.WebpOut &&
       !FinishWebp(o.Out, int(WebpFrameStart(o.Frames / o.Every, o.Every)), &error))
     status = 1;

@@ -89,12 +89,10 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-scene", help ? Help() : VersionText("quillomarent-scene"));
   }
 
-  // As the saver starts: a load that finds no key, then the flags in its place (a
-  // MainColour of 255 or above keeps the default's colour).
-  ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(given));
-
-  if (seeded) SeedScene(uint32_t(seed));
+  // As the saver starts: a load that finds no key, then the flags in its place.
+  const SettingsRecord flagged = SettingsFromFlags(given);
+  StartScene(DefaultSettings, &flagged,
+             seeded ? SceneSeed{SeedSource::Given, uint32_t(seed)} : SceneSeed{SeedSource::ProcessStart, 0});
   SetUpSceneState();
   for (int64_t f = 0; f < frames; ++f) {
     AdvanceSceneFrame();

@@ -7,6 +7,7 @@
 
 #include "common/fps_overlay.h"
 #include "common/stop_signal.h"
+#include "host/frame_loop.h"
 #include "host/x11/hack_main.h"
 #include "host/x11/hack_window.h"
 #include "scene/scene_session.h"
@@ -16,11 +17,53 @@ namespace {
 // daemon sends it right after the destroy, well within this.
 constexpr int MissingWindowGraceMs = 500;
 
-double MonotonicSeconds() {
+// The hack's one surface as the frame loop sees it.
+struct HackSurfaceModule {
+  int64_t ShownStep = -1;  // the step the window shows; -1 after a resize or an expose
+};
+HackSurfaceModule Surface;
+
+int64_t MonotonicMicroseconds(void*) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + now.tv_nsec * 1e-9;
+  return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
+
+// The user's close and the window's end are endings, not failures.
+bool Poll(void*, int* code) {
+  const HackWindowEvents events = PollHackWindow();
+  if (events.Closed || events.Gone) {
+    *code = 0;
+    return false;
+  }
+  // The last frame stays in the back buffer, which Mesa keeps across swaps, but a new
+  // size needs a new frame, and an expose is repaired by drawing the state again.
+  if (events.Resized || events.Exposed) Surface.ShownStep = -1;
+  return true;
+}
+
+int OneSurface(void*) { return 1; }
+
+// A swap that blocks for the display paces itself; Xvfb's never does.
+LoopSurface Seen(void*, int) { return LoopSurface{true, false, 0, Surface.ShownStep}; }
+
+bool Current(void*, int, SceneViews* views) {
+  *views = HackViews();
+  return true;
+}
+
+bool Present(void*, int, int64_t step, int64_t) {
+  SwapHackWindow();
+  Surface.ShownStep = step;
+  return true;
+}
+
+void Wait(void*, int64_t until) {
+  const int64_t now = MonotonicMicroseconds(nullptr);
+  WaitForHackWindow(until < 0 ? -1 : until > now ? until - now : 0, StopSignalWakeFd());
+}
+
+int Stopped(void*) { return StopSignalReceived(); }
 }  // namespace
 
 int RunX11Hack(const LinuxOptions& options) {
@@ -38,44 +81,19 @@ int RunX11Hack(const LinuxOptions& options) {
     CloseHackWindow();
     return failed ? 1 : 0;
   }
-  // The saver window reseeds from the clock before the scene is built.
   // The window's id is mixed into the clock, so hacks started in the same second on
   // several windows (one per screen) do not draw the same scene.
-  if (options.Seeded) SeedScene(options.Seed);
-  else SeedSceneFromClock(HackWindowId());
-  // The projection is the drawn part's; where that part lies is set after it.
-  SceneViewport view = HackViewport();
+  const SettingsRecord given = SettingsFromFlags(options.Scene);
+  StartScene(DefaultSettings, &given,
+             options.Seeded ? SceneSeed{SeedSource::Given, options.Seed} : SceneSeed{SeedSource::Clock, HackWindowId()});
+  const SceneViewport view = HackViewport();
   SetUpScene(view.Width, view.Height);
-  UseHackViewport(view);
   StopSignalsToLoop();
 
-  int32_t drawn = 0;
-  while (StopSignalReceived() == 0) {
-    const HackWindowEvents events = PollHackWindow();
-    if (events.Closed || events.Gone) break;
-    if (events.Resized) {
-      view = HackViewport();
-      ResizeScene(view.Width, view.Height);
-      UseHackViewport(view);
-    }
-    const bool holding = options.Frames != 0 && drawn >= options.Frames;
-    if (holding) {
-      // The last frame stays in the back buffer, which Mesa keeps across swaps: showing
-      // it again repairs what an expose lost.
-      if (events.Exposed) SwapHackWindow();
-      WaitForHackWindow(-1, StopSignalWakeFd());
-      continue;
-    }
-    DrawSceneFrame();
-    if (options.ShowFps) {
-      CountFpsFrame(MonotonicSeconds());
-      DrawFpsOverlay(view.Width, view.Height);
-    }
-    SwapHackWindow();
-    SceneFramePresented();
-    ++drawn;
-    WaitForHackWindow(options.DelayMicroseconds, StopSignalWakeFd());
-  }
+  const FrameTarget target = {nullptr, MonotonicMicroseconds, Poll, OneSurface, Seen, Current, Present, Wait, Stopped};
+  const LoopOptions loop = {options.Frames, options.DelayMicroseconds, options.ShowFps, false, CountFpsFrame,
+                            DrawFpsOverlay};
+  const int code = RunFrameLoop(target, loop);
   CloseHackWindow();
-  return 0;
+  return code;
 }

@@ -295,8 +295,10 @@ void HackWindowSize(int* width, int* height) {
 
 SceneViewport HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]); }
 
-void UseHackViewport(const SceneViewport& box) {
-  if (Hack.Inner == 0) glViewport(box.X, box.Y, box.Width, box.Height);
+SceneViews HackViews() {
+  const SceneViewport box = HackViewport();
+  if (Hack.Inner != 0) return SceneViews{box.Width, box.Height, 1, {{0, 0, box.Width, box.Height}}};
+  return SceneViews{Hack.Width, Hack.Height, 1, {box}};
 }
 
 uint32_t HackWindowId() { return uint32_t(Hack.Target); }

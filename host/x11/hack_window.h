@@ -41,9 +41,9 @@ void HackWindowSize(int* width, int* height);
 // a child window placed over that box and the rest of the target is kept black; only
 // the root window, which gets no child, is drawn on directly.
 SceneViewport HackViewport();
-// Call after the projection, which sets a viewport at the origin of the drawable: on the
-// root window the viewport becomes `box`; in the child it is already all of the child.
-void UseHackViewport(const SceneViewport& box);
+// Where the session draws in the GL drawable: in the child, all of the child (HackViewport's
+// size); on the root window, HackViewport's box inside the whole window.
+SceneViews HackViews();
 // The target window's X id (29 bits), once OpenHackWindow has succeeded.
 uint32_t HackWindowId();
 // Handles every event already sent; never waits.

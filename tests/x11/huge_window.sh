@@ -14,9 +14,10 @@ start_x -screen 0 "${w}x${h}x24"
 pass "the driver's largest viewport: $max_w x $max_h; the screen: $w x $h"
 
 # sphere_centred: the lit rows of the screen's middle column span a sphere as tall as the
-# 45-degree view makes it in a viewport max_h tall (0.853 of it), centred on the
-# screen's middle row.
-want=$((max_h * 853 / 1000))
+# 45-degree view makes it across the viewport's shorter side (0.853 of it: the window's
+# width in the tall first window, max_h in the square one), centred on the screen's
+# middle row, which the unbounded viewport at the window's origin would miss.
+want=$((w * 853 / 1000))
 sphere_centred() {
   local word first last
   read -r word first last <<<"$(tell_window "column $((w / 2))")"
@@ -41,6 +42,7 @@ fi
 expect_eq "the window grows to the largest size X allows" "resized 32767 32767" "$(tell_window 'resize 32767 32767')"
 check "a corner of the 32767x32767 window is black" wait_for black_column
 x=$(( -(32767 - w) / 2 )) y=$(( -(32767 - h) / 2 ))
+want=$((max_h * 853 / 1000))
 expect_eq "the window's middle moves onto the screen's" "moved $x $y" "$(tell_window "move $x $y")"
 if wait_for sphere_centred; then
   pass "a 32767x32767 window: the largest viewport, centred ($(cut -d';' -f1 "$E2E_TMP/why"))"
