@@ -74,7 +74,7 @@ LRESULT OnCreate(SceneSurface& surface, HWND window) {
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
-  StartScene(Settings, nullptr, SceneSeed{false, 0, 0});
+  StartScene(Settings, nullptr, SceneSeed{SeedSource::Clock, 0});
   SetUpScene(client.right, client.bottom);
   wglMakeCurrent(surface.DC, surface.Context);
   // One scene over the window; the monitors are looked at by the first frame.

@@ -35,6 +35,8 @@ struct PlatformRecord {
   std::vector<RECT> Monitors;  // what EnumDisplayMonitors reports; empty: the platform's own
   bool EnumFails = false;      // EnumDisplayMonitors reports nothing and answers FALSE
   std::vector<SceneStateRecord> Drawn;  // the scene state at each draw of the backdrop
+  int Erases = 0;                       // erase requests the scene window was sent
+  std::vector<int> ErasesAtDraw;        // Erases at each draw of the backdrop
 };
 PlatformRecord Platform;
 
@@ -192,6 +194,7 @@ void WINAPI RecordCallList(GLuint list) {
   if (list == 2) {
     Platform.Log.push_back("draw");
     Platform.Drawn.push_back(SceneState);
+    Platform.ErasesAtDraw.push_back(Platform.Erases);
   }
   RealGl.CallList(list);
 }
@@ -234,6 +237,7 @@ SaverWindow TestSaver = NewSaverWindow();
 
 LRESULT CALLBACK SceneClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) TestSaver.Window = window;  // as the saver's class procedure keeps it
+  if (message == WM_ERASEBKGND) ++Platform.Erases;
   LRESULT result = 0;
   if (SceneWindowMessage(TestSaver, window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
@@ -577,17 +581,21 @@ TEST_F(SceneWindowStart, TheFirstFrameShowsTheStateOfTheClocksSeed) {
     HWND window = CreateRecorded();
     ASSERT_NE(window, nullptr);
     const int32_t counter = FrameCounter;
+    const int erasesAtSetUp = Platform.Erases;
     Platform.Drawn.clear();
+    Platform.ErasesAtDraw.clear();
     EXPECT_EQ(DrawFrames(1), 0);
     EXPECT_TRUE(DestroyWindow(window));
     EXPECT_EQ(TakeQuit(), 0);
     if (std::time(nullptr) != second) continue;  // crossed a second: the seed is unknown
     ASSERT_EQ(Platform.Drawn.size(), 1u);
     // The first frame as the state printer makes it: the clock's seed, the initial
-    // state, one step.
+    // state, one step. An erase request the platform sends once the window is up (an
+    // expose) reseeds the source again before that step, as it does in the saver.
     SeedSceneFromClock(0);
     SceneState = earlier;
     SetUpSceneState();
+    if (Platform.ErasesAtDraw[0] > erasesAtSetUp) SeedSceneFromClock(0);
     FrameCounter = counter;
     AdvanceScene();
     EXPECT_TRUE(SameState(SceneState, Platform.Drawn[0])) << "the first frame was built from another seed";
