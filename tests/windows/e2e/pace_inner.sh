@@ -3,8 +3,10 @@
 # (pace.sh). The frames a second are the saver's buffer swaps, which Wine's "wgl" trace
 # channel logs one line each, with a timestamp: one swap shows a frame on both
 # monitors. Printed, and held to the clock's 60 steps a second (at most 62, leniently for
-# the trace's own timing) and to some frames at all. Then a key ends a saver that runs
-# beside a CPU hog on every core: the time is printed, the ending asserted.
+# the trace's own timing) and to some frames at all. The steps a second come from two
+# timed pictures of the left monitor matched to the render tool's frames of the seed the
+# saver took from the clock (QUILLO_MATCH), held to 57-63. Then a key ends a saver that
+# runs beside a CPU hog on every core: the time is printed, the ending asserted.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/spheres.sh"
 report_nested_session "$1"
@@ -20,8 +22,23 @@ trace="$E2E_TMP/swaps.trace"
 swap_times() { sed -n 's/^\([0-9.]*\):[0-9a-f]*:trace:wgl:[a-z_]*wglSwapBuffers.*/\1/p' "$trace"; }
 swaps_at_least() { [ "$(swap_times | wc -l)" -ge "$1" ]; }
 
+# The seed the saver takes from the clock in second $1: the seconds, then one draw of
+# the generator scaled below 10,000,000 (whole: the draw's 15 bits over 2^15, times 10^7).
+clock_seed() { echo $(((((($1 * 214013 + 2531011) & 0xFFFFFFFF) >> 16) & 0x7FFF) * 78125 / 256)); }
+# A picture of the left monitor into $1.png, with its time (now_ms, the middle of the
+# grab) on a line "MS FILE" of $2.
+timed_left() {
+  local before
+  now_ms
+  before=$REPLY
+  shot "$1.full.png" && convert "$1.full.png" -crop "$left" +repage "$1.png" || return 1
+  now_ms
+  echo "$(((before + REPLY) / 2)) $1.png" >>"$2"
+}
+
 # --- Frames a second on two monitors.
 xdotool mousemove 300 200
+started_s=$(date +%s)
 start traced env WINEDEBUG=+timestamp,trace+wgl bash -c 'exec wine "$1" /s 2>"$2"' traced "$QUILLO_SCR" "$trace"
 saver=$(window WindowsScreenSaverClass "Screen Saver")
 if [ -z "$saver" ]; then
@@ -38,6 +55,24 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
     echo "measure: $frames frames on each of two monitors in $seconds s: $rate frames a second"
     check "at most 62 frames a second on each monitor ($rate)" awk -v r="$rate" 'BEGIN { exit !(r != "" && r + 0 <= 62) }'
     check "some frames at all ($rate a second)" awk -v r="$rate" 'BEGIN { exit !(r + 0 > 0) }'
+    # Steps: two pictures about two seconds (120 frames) apart.
+    times="$E2E_TMP/times"
+    timed_left "$E2E_TMP/step_a" "$times"
+    marked=$(swap_times | wc -l)
+    wait_for swaps_at_least $((marked + 120)) && timed_left "$E2E_TMP/step_b" "$times"
+    # The saver took its seed in one of the seconds from its start to its window's.
+    steps=""
+    for ((second = started_s - 1; second <= $(date +%s); second++)); do
+      result=$(steps_per_second "$(clock_seed "$second")" 640 360 900 "$times") || continue
+      read -r srate sfirst slast sdiff sspan <<<"$result"
+      awk -v d="$sdiff" 'BEGIN { exit !(d < 2) }' && { steps=$srate; break; }
+    done
+    if [ -n "$steps" ]; then
+      echo "measure: frames $sfirst and $slast of seed $(clock_seed "$second") in $sspan s: $steps steps a second (difference $sdiff)"
+      check "57 to 63 steps a second ($steps)" awk -v r="$steps" 'BEGIN { exit !(r >= 57 && r <= 63) }'
+    else
+      fail "the pictures match no frame of the seeds of seconds $((started_s - 1)) to $second; last: ${result:-none}"
+    fi
   else
     fail "fewer than 121 frames after the spheres showed: $(($(swap_times | wc -l) - first))"
   fi
