@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "common/offscreen.h"
 #include "scene/random.h"
+#include "scene/renderer.h"
 #include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
@@ -171,6 +174,123 @@ TEST_F(SceneSession, AResizeSetsTheViewportAndLeavesTheStateAlone) {
   EXPECT_EQ(viewport[2], W / 2);
   EXPECT_EQ(viewport[3], 1) << "a height of 0 counts as 1";
   EXPECT_EQ(Difference(Take(), before), "");
+}
+
+// What an older frame leaves in the buffer, so that a view that fails to clear shows.
+void FillWithAnOldFrame() {
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.3f, 0.6f, 0.9f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);  // the scene's own clear colour again
+}
+
+// The views a host gives against the placement the hosts did themselves before: the
+// Windows scene window's per-monitor frame (the whole window cleared, then per monitor
+// projection, viewport and scissor, the first advancing) and the hack's bounded box on
+// the root window (projection of the box, viewport moved onto it, no scissor). The same
+// bytes and the same state, a second frame drawn again included.
+TEST_F(SceneSession, ViewsDrawWhatTheHostsPlacementDrew) {
+  struct Case {
+    const char* What;
+    SceneViews Views;
+    bool ByMonitor;  // placed as the Windows scene window placed several monitors
+  } const cases[] = {
+      {"the whole drawable", {W, H, 1, {{0, 0, W, H}}}, false},
+      {"a bounded box on the root window", {W, H, 1, {{20, 10, W - 40, H - 20}}}, false},
+      {"two monitors side by side", {W, H, 2, {{0, 0, W / 2, H}, {W / 2, 0, W / 2, H}}}, true},
+      {"two monitors with a gap no monitor shows", {W, H, 2, {{0, 0, W / 2 - 10, H}, {W / 2, H / 3, W / 2, H / 2}}}, true},
+      {"three, one portrait", {W, H, 3, {{0, 0, 60, H}, {60, 0, 70, 60}, {130, 30, 30, 90}}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartHost(DefaultSettings, 31);
+    SetUpScene(W, H);
+    FillWithAnOldFrame();
+    DrawSceneFrame(c.Views);
+    const std::vector<uint8_t> given = Picture();
+    FillWithAnOldFrame();
+    DrawSceneAgain(c.Views);
+    const std::vector<uint8_t> givenAgain = Picture();
+    const Snapshot givenState = Take();
+
+    StartHost(DefaultSettings, 31);
+    const SceneViewport& first = c.Views.Views[0];
+    SetUpScene(first.Width, first.Height);
+    std::vector<uint8_t> placed[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      FillWithAnOldFrame();
+      if (!c.ByMonitor) {
+        glViewport(first.X, first.Y, first.Width, first.Height);
+        if (pass == 0) DrawSceneFrame();
+        else DrawSceneAgain();
+      } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        for (int i = 0; i < c.Views.Count; ++i) {
+          const SceneViewport& m = c.Views.Views[i];
+          ResizeScene(m.Width, m.Height);
+          glViewport(m.X, m.Y, m.Width, m.Height);
+          glScissor(m.X, m.Y, m.Width, m.Height);
+          if (i == 0 && pass == 0) DrawSceneFrame();
+          else DrawSceneAgain();
+        }
+        glDisable(GL_SCISSOR_TEST);
+      }
+      placed[pass] = Picture();
+    }
+    EXPECT_TRUE(given == placed[0]) << "the frame differs from the hosts' own placement";
+    EXPECT_TRUE(givenAgain == placed[1]) << "the frame drawn again differs";
+    EXPECT_EQ(Difference(givenState, Take()), "");
+  }
+}
+
+// Taller than wide, 45 degrees span the width: the shell's faint sphere is lit across
+// 0.853 of the width, centred, with black columns on both sides; at the landscape angle
+// it would overhang both sides and light every column.
+TEST_F(SceneSession, APortraitDrawableShowsTheWholeWidthOfTheSphere) {
+  constexpr int PortraitW = 90, PortraitH = 160;
+  std::string error;
+  ASSERT_TRUE(CreateOffscreen(PortraitW, PortraitH, &error)) << error;
+  StartHost(DefaultSettings, 5);
+  SetUpScene(PortraitW, PortraitH);
+  DrawSceneFrame(SceneViews{PortraitW, PortraitH, 1, {{0, 0, PortraitW, PortraitH}}});
+  const uint8_t* rgba = FinishOffscreen();
+  int left = PortraitW, right = -1;
+  for (int y = 0; y < PortraitH; ++y)
+    for (int x = 0; x < PortraitW; ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * PortraitW + size_t(x)) * 4];
+      if (p[0] <= 4 && p[1] <= 4 && p[2] <= 4) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  const int lit = right - left + 1, want = PortraitW * 853 / 1000;
+  EXPECT_GT(left, 0) << "the sphere is cut on the left";
+  EXPECT_LT(right, PortraitW - 1) << "the sphere is cut on the right";
+  EXPECT_NEAR(lit, want, want / 25 + 1) << "columns " << left << " to " << right;
+  EXPECT_NEAR((left + right) / 2.0, (PortraitW - 1) / 2.0, 2.0);
+}
+
+// The vertical angle: 45 degrees for landscape and square drawables (their bytes are
+// those of the 45-degree view), widened on portrait ones so that 45 span the width.
+TEST(SceneProjection, PortraitWidensTheVerticalAngleSoThatFortyFiveSpanTheWidth) {
+  const double Degrees = 180.0 / 3.14159265358979323846;
+  struct Case {
+    int32_t Width, Height;
+    double Angle;
+  } const cases[] = {
+      {1920, 1080, 45.0}, {640, 640, 45.0}, {1, 0, 45.0}, {0, 0, 45.0},
+      {360, 640, 2.0 * std::atan(std::tan(22.5 / Degrees) * 640.0 / 360.0) * Degrees},
+      {720, 1280, 2.0 * std::atan(std::tan(22.5 / Degrees) * 1280.0 / 720.0) * Degrees},
+      {1, 1000, 2.0 * std::atan(std::tan(22.5 / Degrees) * 1000.0) * Degrees},
+  };
+  for (const Case& c : cases) {
+    const double angle = VerticalAngle(c.Width, c.Height);
+    EXPECT_NEAR(angle, c.Angle, 1e-9) << c.Width << " x " << c.Height;
+    if (c.Height <= c.Width) {
+      EXPECT_EQ(angle, 45.0) << "landscape keeps exactly 45 degrees";
+    }
+  }
+  EXPECT_NEAR(VerticalAngle(360, 640), 72.73, 0.01);
 }
 
 }  // namespace

@@ -140,9 +140,12 @@ changed_pixels() { "$QUILLO_PIXELS" changed "$1" "$2"; }
 # false when nothing is.
 drawn_box() { "$QUILLO_PIXELS" box "$1"; }
 # whole_sphere IMAGE W H: the shell's silhouette is centred in a W x H picture and as
-# tall as the 45-degree view makes a sphere of radius 5 seen from 15 (0.853 of H).
+# tall as the 45-degree view makes a sphere of radius 5 seen from 15 across the
+# picture's shorter side (0.853 of H, or of W in a portrait picture, where 45 degrees
+# span the width).
 whole_sphere() {
-  local bw bh bx by want=$(( $3 * 853 / 1000 ))
+  local bw bh bx by short=$(( $2 < $3 ? $2 : $3 ))
+  local want=$(( short * 853 / 1000 ))
   read -r bw bh bx by <<<"$(drawn_box "$1")"
   local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
   if (( bh > want - want / 25 && bh < want + want / 25 && bw > want - want / 25 && bw < want + want / 25 &&
@@ -151,6 +154,25 @@ whole_sphere() {
   fi
   echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
   return 1
+}
+# steps_per_second SEED W H FRAMES TIMES: how fast a seeded run's scene stepped, from
+# timed pictures of its W x H drawable at the default settings. TIMES is a file of
+# "MS PICTURE.png" lines in the order taken (MS on now_ms's clock); the first and the
+# last picture are matched to frames 1..FRAMES of the render tool's run of SEED by
+# QUILLO_MATCH (quillo-match-frames, tests/support/match_frames.cpp). Prints "RATE FIRST
+# LAST DIFFERENCE SECONDS": steps a second (frames between the two over seconds between
+# them, one decimal), the two frames, the worse of their mean channel differences from
+# the render's frame (above 2, the pictures are not of that run) and the seconds.
+steps_per_second() {
+  local seed=$1 w=$2 h=$3 frames=$4 times=$5 first_ms first last_ms last f1 d1 f2 d2
+  [ -x "${QUILLO_MATCH:-}" ] || { echo "QUILLO_MATCH does not name a program" >&2; return 1; }
+  read -r first_ms first <"$times"
+  read -r last_ms last < <(tail -n 1 "$times")
+  { read -r _ f1 d1; read -r _ f2 d2; } < <("$QUILLO_MATCH" --seed "$seed" --width "$w" --height "$h"     --frames "$frames" "$first" "$last") || return 1
+  [ -n "${d2:-}" ] || return 1
+  awk -v f1="$f1" -v f2="$f2" -v d1="$d1" -v d2="$d2" -v t1="$first_ms" -v t2="$last_ms" 'BEGIN {
+    s = (t2 - t1) / 1000; if (s <= 0) exit 1
+    printf "%.1f %d %d %.3f %.3f\n", (f2 - f1) / s, f1, f2, (d1 > d2 ? d1 : d2), s }'
 }
 # picture_numbers A B: "MEAN OFF TOTAL" for two pictures of one size without alpha: the
 # mean channel difference in 255ths, the pixels off by more than 10 %, all pixels.

@@ -1,8 +1,11 @@
 #include "tests/support/pixels/pixels.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -150,4 +153,27 @@ StripExtent FindStrip(const Picture& picture, int32_t row, int32_t left, int32_t
   const double width = right - left;
   return {true, Rounded((first - left) * 1000 / width), Rounded((last + 1 - left) * 1000 / width), ordered,
           right - left};
+}
+
+bool ReadPngPicture(const char* path, Picture* picture, std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path)) {
+    *error = std::string("cannot read ") + path + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    *error = std::string("cannot decode ") + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  picture->Width = int32_t(image.width);
+  picture->Height = int32_t(image.height);
+  picture->Rgb.resize(size_t(image.width) * image.height * 3);
+  for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i)
+    std::memcpy(&picture->Rgb[i * 3], &rgba[i * 4], 3);
+  return true;
 }

@@ -14,6 +14,11 @@ struct Picture {
   std::vector<uint8_t> Rgb;  // Width * Height * 3 bytes
 };
 
+// Any PNG file as 8-bit RGB; an alpha channel is dropped, not blended, as the pictures
+// here are opaque screenshots and frames. False with "cannot read PATH: REASON" (or
+// decode) in *error.
+bool ReadPngPicture(const char* path, Picture* picture, std::string* error);
+
 // A rectangle of pixels, ImageMagick's "WxH+X+Y".
 struct Region {
   int32_t Width, Height, X, Y;

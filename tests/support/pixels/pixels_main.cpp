@@ -13,8 +13,6 @@
 //                                  RIGHT: "FIRST LAST ORDERED TRACK_WIDTH"; exit 1 if none
 //
 // Exit 2 for a usage error or a picture that cannot be read.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,29 +24,11 @@ namespace {
 
 constexpr int UsageError = 2;
 
-// Any PNG as 8-bit RGB; an alpha channel is dropped, not blended, as the pictures here
-// are opaque screenshots and frames.
 bool ReadPicture(const char* path, Picture* picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) {
-    std::fprintf(stderr, "quillo-pixels: cannot read %s: %s\n", path, image.message);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    std::fprintf(stderr, "quillo-pixels: cannot decode %s: %s\n", path, image.message);
-    png_image_free(&image);
-    return false;
-  }
-  picture->Width = int32_t(image.width);
-  picture->Height = int32_t(image.height);
-  picture->Rgb.resize(size_t(image.width) * image.height * 3);
-  for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i)
-    std::memcpy(&picture->Rgb[i * 3], &rgba[i * 4], 3);
-  return true;
+  std::string error;
+  if (ReadPngPicture(path, picture, &error)) return true;
+  std::fprintf(stderr, "quillo-pixels: %s\n", error.c_str());
+  return false;
 }
 
 bool ReadInt(const char* text, int32_t* value) {

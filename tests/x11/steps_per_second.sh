@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The scene steps 60 times a second of wall time whatever --delay says, and --delay is
+# the least time between two frames: timed pictures of a seeded run in a 320 x 240
+# window, matched to the render tool's frames, give the steps a second at --delay 0 and
+# at --delay 50000 (within 57 to 63); at --delay 500000 a run shows a few frames in 2 s,
+# not one at every step.
+. "$(dirname "$0")/lib.sh"
+[ -x "${QUILLO_MATCH:-}" ] || { echo "QUILLO_MATCH does not name a program" >&2; exit 1; }
+start_x -screen 0 800x600x24
+w=320 h=240 seed=4242
+# The span between the first and last picture: a rate, not an event, is measured over
+# it; a timestamp's error of a few milliseconds is then well under 1 %.
+span=4
+
+# timed_shot NAME: a picture of the window into NAME.png, with the middle of the time
+# the server took to read it appended to $E2E_TMP/times as "MS FILE".
+timed_shot() {
+  local before after
+  now_ms; before=$REPLY
+  xwd -id "$WIN_ID" -silent >"$E2E_TMP/$1.xwd" || return 1
+  now_ms; after=$REPLY
+  convert "xwd:$E2E_TMP/$1.xwd" "$E2E_TMP/$1.png" || return 1
+  echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
+}
+drawn() { shot_window "$E2E_TMP/drawn.png" "$WIN_ID" && [ "$(lit_percent "$E2E_TMP/drawn.png")" -gt 0 ]; }
+
+for delay in 0 50000; do
+  open_window "$w" "$h"
+  now_ms; started=$REPLY
+  hack "steps$delay" --window-id "$WIN_ID" --seed "$seed" --delay "$delay"
+  wait_for drawn || fail "--delay $delay: the window never showed a frame"
+  : >"$E2E_TMP/times"
+  timed_shot "first$delay"
+  sleep "$span"
+  timed_shot "last$delay"
+  now_ms
+  # Every step the run can have made by the last picture, and a margin.
+  frames=$(( (REPLY - started) * 66 / 1000 + 60 ))
+  if read -r rate f1 f2 diff seconds < <(steps_per_second "$seed" "$w" "$h" "$frames" "$E2E_TMP/times"); then
+    measure="$rate steps a second (frames $f1 to $f2 in $seconds s, pictures within $diff of the render's frames)"
+    check "--delay $delay: the pictures are frames of the seeded run ($measure)" awk -v d="$diff" 'BEGIN {exit !(d < 2)}'
+    check "--delay $delay: $rate steps a second, within 57 to 63" awk -v r="$rate" 'BEGIN {exit !(r >= 57 && r <= 63)}'
+  else
+    fail "--delay $delay: the pictures could not be matched to frames"
+  fi
+  kill -TERM "$(cat "$E2E_TMP/steps$delay.pid")"
+  expect_eq "--delay $delay: SIGTERM ends it" 143 "$(wait_exit "steps$delay")"
+  close_window
+done
+
+# --delay 500000: half a second at least between frames. Pictures taken one after
+# another for 2 s change only when a frame is drawn: about 4 times, where a hack that
+# drew every step would change at nearly every picture.
+open_window "$w" "$h"
+hack slow --window-id "$WIN_ID" --seed "$seed" --delay 500000
+wait_for drawn || fail "--delay 500000: the window never showed a frame"
+: >"$E2E_TMP/times"
+i=0 changes=0
+now_ms; end=$((REPLY + 2000))
+timed_shot "slow$i"
+while ! passed "$end"; do
+  i=$((i + 1))
+  timed_shot "slow$i"
+  [ "$(changed_pixels "$E2E_TMP/slow$((i - 1)).png" "$E2E_TMP/slow$i.png")" -gt 0 ] && changes=$((changes + 1))
+done
+check "--delay 500000: $changes new frames among $((i + 1)) pictures in 2 s, 2 to 8" test "$changes" -ge 2 -a "$changes" -le 8
+kill -TERM "$(cat "$E2E_TMP/slow.pid")"
+expect_eq "--delay 500000: SIGTERM ends it" 143 "$(wait_exit slow)"
+close_window
