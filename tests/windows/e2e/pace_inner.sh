@@ -26,14 +26,15 @@ swaps_at_least() { [ "$(swap_times | wc -l)" -ge "$1" ]; }
 # the generator scaled below 10,000,000 (whole: the draw's 15 bits over 2^15, times 10^7).
 clock_seed() { echo $(((((($1 * 214013 + 2531011) & 0xFFFFFFFF) >> 16) & 0x7FFF) * 78125 / 256)); }
 # A picture of the left monitor into $1.png, with its time (now_ms, the middle of the
-# grab) on a line "MS FILE" of $2.
+# grab alone; the conversion comes after) on a line "MS FILE" of $2.
 timed_left() {
   local before
   now_ms
   before=$REPLY
-  shot "$1.full.png" && convert "$1.full.png" -crop "$left" +repage "$1.png" || return 1
+  xwd -root -silent >"$1.xwd" || return 1
   now_ms
   echo "$(((before + REPLY) / 2)) $1.png" >>"$2"
+  convert "xwd:$1.xwd" -crop "$left" +repage "$1.png"
 }
 
 # --- Frames a second on two monitors.
