@@ -64,4 +64,38 @@ verdict=flat
 [ "$large" -le $((small * 5 / 4)) ] || verdict="GROWS"
 echo "quillomarent-render peak resident memory at 320 x 240: $((small / 1024)) MB after $n frames," \
   "$((large / 1024)) MB after $((4 * n)): $verdict"
+
+# Before the one frame loop (bench/baseline.sh) and now: the render tool unpaced at
+# 1920 x 1080, where each frame is one step, alone and two at once (two outputs drawn
+# by two processes): frames a second per output, steps a second, CPU cores in all.
+# rates BIN COUNT: "FRAMES_PER_OUTPUT STEPS CORES" of COUNT runs of 240 frames at once.
+rates() {
+  local i start end pids=()
+  start=$(date +%s%N)
+  for i in $(seq "$2"); do
+    /usr/bin/time -f '%U %S' -o "$out/cpu$i" "$1/quillomarent-render" --width 1920 --height 1080 \
+      --frames 240 --seed 3 --out "$out/rate$i.png" 2>/dev/null &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  end=$(date +%s%N)
+  cat "$out"/cpu* | awk -v ns=$((end - start)) -v n="$2" '{ cpu += $1 + $2 } END {
+    s = ns / 1e9; printf "%.1f %.1f %.2f\n", 240 / s, 240 / s, cpu / s }'
+  rm -f "$out"/cpu*
+}
+if before=$("$(dirname "$0")/baseline.sh" native 2>/dev/null); then
+  row='  %-7s %-8s %-20s %-18s %s\n'
+  echo "quillomarent-render before the one frame loop and now, 1920 x 1080, unpaced (a frame is a step):"
+  printf "$row" "" "outputs" "frames a second each" "steps a second" "CPU cores"
+  for n in 1 2; do
+    for which in before now; do
+      dir=$bin
+      [ "$which" = before ] && dir=$before
+      read -r f s c <<<"$(rates "$dir" "$n")"
+      printf "$row" "$which" "$n" "$f" "$s" "$c"
+    done
+  done
+else
+  echo "no baseline build for the before column (bench/baseline.sh native failed; see build/baseline/native.log)"
+fi
 [ "$verdict" = flat ]

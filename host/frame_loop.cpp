@@ -1,8 +1,8 @@
 #include "host/frame_loop.h"
 
 namespace {
-// Microseconds between two steps, 16666.67: the due times are computed from the step's
-// number (StepDueAt), never by adding this rounded value, so they do not drift.
+// The clock's unit. A step's due time is computed from its number (StepDueAt), never by
+// adding a rounded 16667 us per step, so the steps do not drift from wall time.
 constexpr int64_t MicrosecondsPerSecond = 1000000;
 
 struct FrameLoopRun {

@@ -88,3 +88,9 @@ for delay in 16000 0; do
   read -r busy early late <<<"$(cores "$delay" 10)"
   echo "CPU with --delay $delay: $busy cores busy; resident memory $early KiB after 1 s, $late KiB after 11 s"
 done
+
+# Before and after the one frame loop, one and two screens.
+QUILLO_MATCH=$bin/quillo-match-frames
+. "$here/../../tests/support/e2e_common.sh"
+. "$here/loop_table.sh"
+loop_table
