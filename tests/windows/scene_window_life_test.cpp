@@ -36,6 +36,7 @@ struct PlatformRecord {
   bool EnumFails = false;      // EnumDisplayMonitors reports nothing and answers FALSE
   std::vector<SceneStateRecord> Drawn;  // the scene state at each draw of the backdrop
   int Erases = 0;                       // erase requests the scene window was sent
+  int ErasesAtMakeCurrent = 0;          // Erases at the last wglMakeCurrent (set-up's last step)
   std::vector<int> ErasesAtDraw;        // Erases at each draw of the backdrop
 };
 PlatformRecord Platform;
@@ -89,6 +90,7 @@ HGLRC WINAPI RecordCreateContext(HDC dc) {
 
 BOOL WINAPI RecordMakeCurrent(HDC dc, HGLRC context) {
   Platform.Log.push_back("wglMakeCurrent(" + Context(context) + ")");
+  Platform.ErasesAtMakeCurrent = Platform.Erases;
   if (Platform.FailStep == "wglMakeCurrent") return FALSE;
   return Real<decltype(&wglMakeCurrent)>("opengl32.dll", "wglMakeCurrent")(dc, context);
 }
@@ -576,12 +578,14 @@ TEST_F(SceneWindowStart, TheFirstFrameShowsTheStateOfTheClocksSeed) {
   TestSaver.Preview = true;  // one scene, no dismissal rule
   for (int attempt = 0; attempt < 3; ++attempt) {
     SeedScene(12345);  // the source before the window: any seed but the clock's
-    const SceneStateRecord earlier = SceneState;  // a free fork keeps its vertices through a set-up
+    // A free fork keeps its vertices through a set-up; the colours follow the settings.
+    const SceneStateRecord earlier = SceneState;
     const std::time_t second = std::time(nullptr);
     HWND window = CreateRecorded();
     ASSERT_NE(window, nullptr);
     const int32_t counter = FrameCounter;
-    const int erasesAtSetUp = Platform.Erases;
+    // The set-up's last step makes the context current again, after SetUpScene.
+    const int erasesAtSetUp = Platform.ErasesAtMakeCurrent;
     Platform.Drawn.clear();
     Platform.ErasesAtDraw.clear();
     EXPECT_EQ(DrawFrames(1), 0);
@@ -590,10 +594,12 @@ TEST_F(SceneWindowStart, TheFirstFrameShowsTheStateOfTheClocksSeed) {
     if (std::time(nullptr) != second) continue;  // crossed a second: the seed is unknown
     ASSERT_EQ(Platform.Drawn.size(), 1u);
     // The first frame as the state printer makes it: the clock's seed, the initial
-    // state, one step. An erase request the platform sends once the window is up (an
-    // expose) reseeds the source again before that step, as it does in the saver.
+    // state, one step. An erase request the platform sends once the state is built (an
+    // expose of the new window, even while it is being made) reseeds the source again
+    // before that step, as it does in the saver.
     SeedSceneFromClock(0);
-    SceneState = earlier;
+    std::memcpy(SceneState.Bolts, earlier.Bolts, sizeof earlier.Bolts);
+    std::memcpy(SceneState.Forks, earlier.Forks, sizeof earlier.Forks);
     SetUpSceneState();
     if (Platform.ErasesAtDraw[0] > erasesAtSetUp) SeedSceneFromClock(0);
     FrameCounter = counter;
