@@ -81,7 +81,10 @@ struct LoopOptions {
 //   and steps due before it advance the state without drawing.
 // - A surface draws at most once per step and no sooner than LeastGap after the last
 //   frame; a surface that waits less than StragglerMicroseconds holds the frame for the
-//   others; a ready surface whose ShownStep is not the newest step draws it again.
+//   others; a ready surface whose ShownStep is not the newest step draws it again (at
+//   once when ShownStep is -1, else under the same LeastGap and hold as a new frame).
+// - A step no surface can draw (none ready, LeastGap not passed, a surface holding) still
+//   advances at its time, undrawn: the steps follow the clock, the frames what can be shown.
 // - After Steps steps nothing advances: stale surfaces draw the last state again, and the
 //   loop waits with no time limit.
 int RunFrameLoop(const FrameTarget& target, const LoopOptions& options);

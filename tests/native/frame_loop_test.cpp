@@ -22,7 +22,7 @@ constexpr int64_t Never = -1;
 
 // One fake surface. A surface with a refresh shows a presented frame at its next
 // vertical blank (it waits until then), one without shows it at once.
-struct FakeSurfaceSpec {
+struct FakeSurfaceKind {
   int64_t Refresh;      // microseconds between blanks; 0: never waits
   int64_t ReadyFrom;    // not ready (unconfigured) before this time
   bool NeverShown;      // presents but the compositor never shows it (a straggler)
@@ -31,7 +31,7 @@ struct FakeSurfaceSpec {
 // One case: the host's surfaces, its cost per present, the run's options and events.
 struct LoopCase {
   const char* Name;
-  std::vector<FakeSurfaceSpec> Surfaces;
+  std::vector<FakeSurfaceKind> Surfaces;
   int64_t PresentCost;  // the clock moves on this much during each present (a slow host)
   LoopOptions Options;
   int64_t RunFor;       // Poll ends the run (code 5) once the clock reaches this
@@ -45,7 +45,7 @@ struct LoopCase {
 };
 
 struct FakeSurface {
-  FakeSurfaceSpec Spec;
+  FakeSurfaceKind Kind;
   LoopSurface Seen;                // what Surface() answers
   int64_t ShowsAt;                 // with Seen.Waiting: when the frame is shown
   std::vector<int64_t> Presented;  // the step of each present
@@ -60,6 +60,8 @@ struct FakeHost {
   bool Exposed = false;
   int UnlimitedWaits = 0;  // waits with no time limit
   int HeldTimedWaits = 0;  // waits with a time limit once the last step was presented
+  int IdleWaits = 0;       // waits in a row that the clock did not move past
+  bool Spun = false;       // the loop kept waiting for a time already passed: ended here
   std::vector<FakeSurface> Surfaces;
 };
 
@@ -68,8 +70,8 @@ FakeHost& HostOf(void* host) { return *static_cast<FakeHost*>(host); }
 // Shows what the compositor has shown by now.
 void Settle(FakeHost& h) {
   for (FakeSurface& s : h.Surfaces) {
-    if (!s.Seen.Ready && !s.Seen.Waiting && h.Clock >= s.Spec.ReadyFrom) s.Seen.Ready = true;
-    if (s.Seen.Waiting && !s.Spec.NeverShown && h.Clock >= s.ShowsAt) {
+    if (!s.Seen.Ready && !s.Seen.Waiting && h.Clock >= s.Kind.ReadyFrom) s.Seen.Ready = true;
+    if (s.Seen.Waiting && !s.Kind.NeverShown && h.Clock >= s.ShowsAt) {
       s.Seen.Waiting = false;
       s.Seen.Ready = true;
     }
@@ -108,11 +110,11 @@ bool FakePresent(void* host, int index, int64_t step, int64_t now) {
   s.AfterReset.push_back(s.Reset);
   s.Reset = false;
   s.Seen.ShownStep = step;
-  if (s.Spec.Refresh > 0) {
+  if (s.Kind.Refresh > 0) {
     s.Seen.Ready = false;
     s.Seen.Waiting = true;
     s.Seen.WaitingSince = now;
-    s.ShowsAt = (now / s.Spec.Refresh + 1) * s.Spec.Refresh;
+    s.ShowsAt = (now / s.Kind.Refresh + 1) * s.Kind.Refresh;
   }
   h.Clock += h.Case->PresentCost;
   return true;
@@ -126,8 +128,8 @@ int64_t NextEvent(const FakeHost& h) {
     if (t > h.Clock && t < next) next = t;
   };
   for (const FakeSurface& s : h.Surfaces) {
-    if (!s.Seen.Ready && !s.Seen.Waiting) take(s.Spec.ReadyFrom);
-    if (s.Seen.Waiting && !s.Spec.NeverShown) take(s.ShowsAt);
+    if (!s.Seen.Ready && !s.Seen.Waiting) take(s.Kind.ReadyFrom);
+    if (s.Seen.Waiting && !s.Kind.NeverShown) take(s.ShowsAt);
   }
   if (h.Case->StopAt != Never) take(h.Case->StopAt);
   if (h.Case->ExposeAt != Never && !h.Exposed) take(h.Case->ExposeAt);
@@ -147,7 +149,13 @@ void FakeWait(void* host, int64_t until) {
   }
   int64_t next = NextEvent(h);
   if (until >= 0 && until < next) next = until;
+  h.IdleWaits = next > h.Clock ? 0 : h.IdleWaits + 1;
   if (next > h.Clock) h.Clock = next;
+  // A loop that waits for a time already passed would never end against a fake clock.
+  if (h.IdleWaits > 1000) {
+    h.Spun = true;
+    h.Clock = h.Case->RunFor;
+  }
 }
 
 int FakeStopped(void* host) {
@@ -236,14 +244,15 @@ TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
     SCOPED_TRACE(c.Name);
     FakeHost host;
     host.Case = &c;
-    for (const FakeSurfaceSpec& spec : c.Surfaces)
-      host.Surfaces.push_back(FakeSurface{spec, LoopSurface{spec.ReadyFrom == 0, false, 0, -1}, 0, {}, {}, false});
+    for (const FakeSurfaceKind& kind : c.Surfaces)
+      host.Surfaces.push_back(FakeSurface{kind, LoopSurface{kind.ReadyFrom == 0, false, 0, -1}, 0, {}, {}, false});
     const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
                                 FakeWait, FakeStopped};
     StartRun();
     SetUpScene(W, H);
     const int code = RunFrameLoop(target, c.Options);
     EXPECT_EQ(code, c.ExpectedCode);
+    EXPECT_FALSE(host.Spun) << "the loop spun on a wait that could not end";
     const Snapshot after = Take();
     const int64_t steps = after.Counter / 2;
     EXPECT_GE(steps, c.StepsLow);
