@@ -106,10 +106,11 @@ test-load-suites:
 
 # Benchmarks, not tests: the native frame beside its floor and the environment's heap
 # override, and the render tool's memory over a long run; the Windows ones under Wine
-# on a 1920 x 1080 screen.
+# (the store on a 1920 x 1080 screen, the saver before and after on one and two monitors).
 bench: build
 	bench/native_frames.sh build/native/bin
-	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe; wine $(WINDOWS_BIN)/saver_bench.exe'
+	QUILLO_SCREEN=1920x1080x24 tools/wine-session sh -c 'wine $(WINDOWS_BIN)/store_bench.exe'
+	bench/windows/saver_bench.sh $(WINDOWS_BIN)
 
 # The Debian package of the XScreenSaver hack, into build/dist/.
 package-linux: native

@@ -16,5 +16,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   StartSceneProcess();  // the first six draws, in every mode, before the command line
   // The entry's own arguments are not used: the whole line comes from the platform.
   const char* tail = FindCommandTail(GetCommandLineA(), NextCharacter);
-  ExitProcess(UINT(HostMain(GetModuleHandleA(nullptr), tail, SceneWindowProc)));
+  ExitProcess(UINT(HostMain(GetModuleHandleA(nullptr), tail, SceneWindowLayer)));
 }

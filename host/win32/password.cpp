@@ -6,20 +6,10 @@
 #include "host/win32/platform.h"
 #include "host/win32/system_library.h"
 
-bool CloseAllowed = false;
-bool InVerify = false;
-VerifyScreenSavePwdProc PasswordVerifier = nullptr;
-
 namespace {
 
 typedef DWORD(WINAPI* PwdChangePasswordProc)(LPCSTR provider, HWND owner, DWORD reserved1,
                                              DWORD reserved2);
-
-struct PasswordState {
-  HMODULE PasswordModule;   // PASSWORD.CPL while loaded, else null
-  uint32_t LastVerifyTick;  // GetTickCount when the last verification ended; NoVerifyYet before
-};
-PasswordState State = {nullptr, NoVerifyYet};
 
 // The desktop's "ScreenSaveUsePassword": up to 4 bytes of any type into a zeroed
 // 32-bit buffer; a longer value fails the read.
@@ -40,55 +30,55 @@ void SetSaverRunning(bool running) {
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &previous, 0);
 }
 
-void LoadPasswordModule() {
+void LoadPasswordModule(SaverWindow& saver) {
   if (!IsWin9x) return;
-  if (State.PasswordModule != nullptr) UnloadPasswordModule();
+  if (saver.PasswordModule != nullptr) UnloadPasswordModule(saver);
   HKEY desktop = nullptr;
   if (RegOpenKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &desktop) != ERROR_SUCCESS) return;
   if (DesktopPasswordFlagSet(desktop)) {
-    State.PasswordModule = LoadSystemComponent("PASSWORD.CPL");
-    if (State.PasswordModule != nullptr) {
-      PasswordVerifier = reinterpret_cast<VerifyScreenSavePwdProc>(
-          reinterpret_cast<void*>(GetProcAddress(State.PasswordModule, "VerifyScreenSavePwd")));
-      if (PasswordVerifier != nullptr) {
+    saver.PasswordModule = LoadSystemComponent("PASSWORD.CPL");
+    if (saver.PasswordModule != nullptr) {
+      saver.PasswordVerifier = reinterpret_cast<VerifyScreenSavePwdProc>(
+          reinterpret_cast<void*>(GetProcAddress(saver.PasswordModule, "VerifyScreenSavePwd")));
+      if (saver.PasswordVerifier != nullptr) {
         SetSaverRunning(true);
       } else {
-        UnloadPasswordModule();
+        UnloadPasswordModule(saver);
       }
     }
   }
   RegCloseKey(desktop);
 }
 
-void UnloadPasswordModule() {
-  if (!IsWin9x || State.PasswordModule == nullptr) return;
-  FreeLibrary(State.PasswordModule);
-  State.PasswordModule = nullptr;
-  if (PasswordVerifier != nullptr) {
-    PasswordVerifier = nullptr;
+void UnloadPasswordModule(SaverWindow& saver) {
+  if (!IsWin9x || saver.PasswordModule == nullptr) return;
+  FreeLibrary(saver.PasswordModule);
+  saver.PasswordModule = nullptr;
+  if (saver.PasswordVerifier != nullptr) {
+    saver.PasswordVerifier = nullptr;
     SetSaverRunning(false);
   }
 }
 
-bool VerifyPassword(HWND window) {
-  if (InVerify) return false;
-  if (PasswordVerifier == nullptr) {
-    CloseAllowed = true;
+bool VerifyPassword(SaverWindow& saver, HWND window) {
+  if (saver.InVerify) return false;
+  if (saver.PasswordVerifier == nullptr) {
+    saver.CloseAllowed = true;
     return true;
   }
-  if (WithinVerifyGuard(GetTickCount(), State.LastVerifyTick)) return false;
+  if (WithinVerifyGuard(GetTickCount(), saver.LastVerifyTick)) return false;
 
-  InVerify = true;
+  saver.InVerify = true;
   MSG dropped;
   PeekMessageA(&dropped, window, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD);
   PeekMessageA(&dropped, window, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD);
   // The prompt runs its own message loop in here, re-entering the saver's procedures.
   const bool accepted = SendMessageA(window, WM_APP, 0, 0) != 0;
   // An accepted close is never taken back.
-  if (accepted) CloseAllowed = true;
-  InVerify = false;
+  if (accepted) saver.CloseAllowed = true;
+  saver.InVerify = false;
   if (!accepted) SetCursor(nullptr);
-  State.LastVerifyTick = GetTickCount();
+  saver.LastVerifyTick = GetTickCount();
   return accepted;
 }
 

@@ -1,28 +1,14 @@
 #include "host/win32/saver_window.h"
 
-#include <imm.h>
-
 #include "host/cursor_rule.h"
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
 #include "host/win32/system_library.h"
 #include "resources/resource_ids.h"
 
-bool PreviewMode = false;
-POINT LastCursorPos = {0, 0};
-
 namespace {
-typedef HIMC(WINAPI* ImmAssociateContextProc)(HWND, HIMC);
-
-struct SaverModule {
-  HWND SaverWindow = nullptr;                      // the window RunSaver made; null if none
-  SceneProcedure Scene = nullptr;                  // what RunSaver was given, behind the class procedure
-  UINT AutoPlayMessage = 0;                        // "QueryCancelAutoPlay" on 95/98; 0 elsewhere
-  HMODULE ImmModule = nullptr;                     // IMM32.DLL, only if the process had it loaded
-  ImmAssociateContextProc ImmAssociateProc = nullptr;
-  HIMC SavedImeContext = nullptr;                  // the input context detached at creation
-};
-SaverModule Saver;
+// The one run of this process; the class procedure has no other way to it.
+SaverWindow Saver = NewSaverWindow();
 
 const char ClassName[] = "WindowsScreenSaverClass";
 const char FullScreenTitle[] = "Screen Saver";
@@ -37,17 +23,17 @@ struct WindowShape {
 void PostClose(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
 
 // Keystrokes must reach the saver as plain key messages, not an input method's.
-void DetachInputMethod(HWND window) {
-  Saver.ImmModule = GetModuleHandleA("IMM32.DLL");  // never loaded here
-  if (Saver.ImmModule == nullptr) return;
-  Saver.ImmAssociateProc = reinterpret_cast<ImmAssociateContextProc>(
-      reinterpret_cast<void*>(GetProcAddress(Saver.ImmModule, "ImmAssociateContext")));
-  if (Saver.ImmAssociateProc != nullptr) Saver.SavedImeContext = Saver.ImmAssociateProc(window, nullptr);
+void DetachInputMethod(SaverWindow& saver, HWND window) {
+  saver.ImmModule = GetModuleHandleA("IMM32.DLL");  // never loaded here
+  if (saver.ImmModule == nullptr) return;
+  saver.ImmAssociateProc = reinterpret_cast<ImmAssociateContextProc>(
+      reinterpret_cast<void*>(GetProcAddress(saver.ImmModule, "ImmAssociateContext")));
+  if (saver.ImmAssociateProc != nullptr) saver.SavedImeContext = saver.ImmAssociateProc(window, nullptr);
 }
 
-void RestoreInputMethod(HWND window) {
-  if (Saver.ImmModule != nullptr && Saver.ImmAssociateProc != nullptr && Saver.SavedImeContext != nullptr)
-    Saver.ImmAssociateProc(window, Saver.SavedImeContext);
+void RestoreInputMethod(const SaverWindow& saver, HWND window) {
+  if (saver.ImmModule != nullptr && saver.ImmAssociateProc != nullptr && saver.SavedImeContext != nullptr)
+    saver.ImmAssociateProc(window, saver.SavedImeContext);
 }
 
 // The preview parent belongs to another process: screen coordinates travel safely,
@@ -57,16 +43,16 @@ void PassToPreviewParent(HWND window, UINT message, LPARAM lParam) {
   if (parent != nullptr && IsWindow(parent)) PostMessageA(parent, message, WPARAM(parent), lParam);
 }
 
-void MouseMoveRule(HWND window) {
+void MouseMoveRule(SaverWindow& saver, HWND window) {
   POINT now;
   if (!GetCursorPos(&now)) return;
-  if (!CursorMovedFar(now.x, now.y, LastCursorPos.x, LastCursorPos.y)) return;
+  if (!CursorMovedFar(now.x, now.y, saver.LastCursorPos.x, saver.LastCursorPos.y)) return;
   PostClose(window);
-  LastCursorPos = now;
+  saver.LastCursorPos = now;
 }
 
 // Input, activation and power events that end a full-screen saver.
-void ApplyDismissalRule(HWND window, UINT message, WPARAM wParam) {
+void ApplyDismissalRule(SaverWindow& saver, HWND window, UINT message, WPARAM wParam) {
   switch (message) {
     case WM_SHOWWINDOW:
       if (wParam != 0) SetCursor(nullptr);
@@ -86,7 +72,7 @@ void ApplyDismissalRule(HWND window, UINT message, WPARAM wParam) {
       PostClose(window);
       break;
     case WM_MOUSEMOVE:
-      MouseMoveRule(window);
+      MouseMoveRule(saver, window);
       break;
   }
 }
@@ -179,8 +165,9 @@ WindowShape FullScreenShape(const RECT& clip) {
 }
 }  // namespace
 
-int RunSaver(HWND parent, SceneProcedure scene) {
-  if (scene == nullptr) return -1;
+int RunSaver(HWND parent, SceneLayer scene) {
+  if (scene.Handle == nullptr || scene.Run == nullptr) return -1;
+  Saver = NewSaverWindow();
   Saver.Scene = scene;
   WNDCLASSA saverClass = {};
   saverClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;  // own DC: the GL context keeps it
@@ -194,7 +181,7 @@ int RunSaver(HWND parent, SceneProcedure scene) {
   WindowShape shape;
   if (parent != nullptr) {
     shape = PreviewShape(parent);
-    PreviewMode = true;
+    Saver.Preview = true;
   } else {
     // The clip box of the screen's DC, which may start at negative coordinates.
     RECT clip = {0, 0, 0, 0};
@@ -206,52 +193,90 @@ int RunSaver(HWND parent, SceneProcedure scene) {
       SetForegroundWindow(running);
       return 0;
     }
-    LoadPasswordModule();
+    LoadPasswordModule(Saver);
     shape = FullScreenShape(clip);
   }
   Saver.AutoPlayMessage = IsWin9x ? RegisterWindowMessageA("QueryCancelAutoPlay") : 0;
 
+  HWND window = nullptr;
   if (RegisterClassA(&saverClass) != 0)
-    Saver.SaverWindow = CreateWindowExA(shape.ExStyle, ClassName, shape.Title, shape.Style, shape.Bounds.left,
-                                        shape.Bounds.top, shape.Bounds.right, shape.Bounds.bottom, parent, nullptr,
-                                        InstanceHandle, nullptr);
+    window = CreateWindowExA(shape.ExStyle, ClassName, shape.Title, shape.Style, shape.Bounds.left, shape.Bounds.top,
+                             shape.Bounds.right, shape.Bounds.bottom, parent, nullptr, InstanceHandle, nullptr);
   int result = -1;  // no window: the saver never ran
-  if (Saver.SaverWindow != nullptr) {
-    if (parent == nullptr) SetForegroundWindow(Saver.SaverWindow);
-    MSG message = {};
-    // -1 is an error, not a message: looping on it would never end.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    result = message.message == WM_QUIT ? int(message.wParam) : -1;
+  if (window != nullptr) {
+    if (parent == nullptr) SetForegroundWindow(window);
+    result = Saver.Scene.Run(Saver);
   }
-  UnloadPasswordModule();
+  UnloadPasswordModule(Saver);
   return result;
 }
+
+const SaverWindow& LastSaverRun() { return Saver; }
+
+bool PumpSaverMessages(int* code) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      *code = int(message.wParam);
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return true;
+}
+
+void WaitForSaverMessage(DWORD milliseconds) {
+  // MWMO_INPUTAVAILABLE: input already in the queue, seen by an earlier peek but left
+  // there, ends the wait too.
+  MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+namespace {
+LRESULT ApplySaverRules(SaverWindow& saver, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!saver.Preview && !saver.CloseAllowed) {
+    if (message == WM_CLOSE && IsWin9x && !VerifyPassword(saver, window)) {
+      GetCursorPos(&saver.LastCursorPos);  // measure the next move from where the cursor is now
+      return 0;
+    }
+    if (message == WM_APP && IsWin9x) return saver.PasswordVerifier != nullptr ? saver.PasswordVerifier(window) : 1;
+    if (!saver.InVerify && message == WM_SETCURSOR) {
+      SetCursor(nullptr);
+      return 1;
+    }
+    if (!saver.InVerify) ApplyDismissalRule(saver, window, message, wParam);
+  }
+  if (saver.AutoPlayMessage != 0 && message == saver.AutoPlayMessage) {
+    PostClose(window);
+    return saver.PasswordVerifier != nullptr ? 1 : 0;  // 1 cancels the AutoPlay while a password is in force
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
 
 LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      DetachInputMethod(window);
-      GetCursorPos(&LastCursorPos);
-      if (!PreviewMode) SetCursor(nullptr);
+      Saver.Window = window;
+      DetachInputMethod(Saver, window);
+      GetCursorPos(&Saver.LastCursorPos);
+      if (!Saver.Preview) SetCursor(nullptr);
       break;
     case WM_DESTROY:
-      RestoreInputMethod(window);
+      RestoreInputMethod(Saver, window);
       PostQuitMessage(0);
       break;
     case WM_SETTEXT:
       return 0;  // the title never changes
     case WM_PAINT:
-      if (CloseAllowed) return DefWindowProcA(window, message, wParam, lParam);  // validates, draws nothing
-      if (!PreviewMode) SetCursor(nullptr);
+      if (Saver.CloseAllowed) return DefWindowProcA(window, message, wParam, lParam);  // validates, draws nothing
+      if (!Saver.Preview) SetCursor(nullptr);
       break;
     case WM_HELP:
-      if (PreviewMode) return 1;
+      if (Saver.Preview) return 1;
       break;
     case WM_CONTEXTMENU:
-      if (!PreviewMode) break;
+      if (!Saver.Preview) break;
       PassToPreviewParent(window, message, lParam);
       return 1;
     case WM_KEYDOWN:
@@ -260,36 +285,19 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      if (CloseAllowed) return DefWindowProcA(window, message, wParam, lParam);
+      if (Saver.CloseAllowed) return DefWindowProcA(window, message, wParam, lParam);
       break;
     case WM_SYSCOMMAND:
       // Compared whole: a value that differs only in its low four bits goes on.
-      if (!PreviewMode && (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW || wParam == SC_SCREENSAVE)) return 0;
+      if (!Saver.Preview && (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW || wParam == SC_SCREENSAVE)) return 0;
       break;
     case WM_TIMER:
-      if (CloseAllowed) return 0;
+      if (Saver.CloseAllowed) return 0;
       Sleep(0);
       break;
   }
-  return Saver.Scene(window, message, wParam, lParam);
+  LRESULT result = 0;
+  if (Saver.Scene.Handle(Saver, window, message, wParam, lParam, &result)) return result;
+  return ApplySaverRules(Saver, window, message, wParam, lParam);
 }
 
-LRESULT DefaultSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!PreviewMode && !CloseAllowed) {
-    if (message == WM_CLOSE && IsWin9x && !VerifyPassword(window)) {
-      GetCursorPos(&LastCursorPos);  // measure the next move from where the cursor is now
-      return 0;
-    }
-    if (message == WM_APP && IsWin9x) return PasswordVerifier != nullptr ? PasswordVerifier(window) : 1;
-    if (!InVerify && message == WM_SETCURSOR) {
-      SetCursor(nullptr);
-      return 1;
-    }
-    if (!InVerify) ApplyDismissalRule(window, message, wParam);
-  }
-  if (Saver.AutoPlayMessage != 0 && message == Saver.AutoPlayMessage) {
-    PostClose(window);
-    return PasswordVerifier != nullptr ? 1 : 0;  // 1 cancels the AutoPlay while a password is in force
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}

@@ -1,23 +1,13 @@
 #include "host/win32/scene_window.h"
 
+#include "host/gl_extensions.h"
 #include "host/monitor_layout.h"
 #include "host/win32/registry_store.h"
-#include "host/win32/saver_window.h"
 #include "host/win32/system_gl.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 
 namespace {
-struct SceneWindowModule {
-  HDC SceneDC = nullptr;    // the window's private DC (CS_OWNDC), valid from create to destroy
-  HGLRC SceneRC = nullptr;  // the GL context made for SceneDC
-  bool Ready = false;       // set-up finished: the context is current and the scene built
-  bool LayoutStale = true;  // the monitors may have changed: take the layout at the next frame
-  bool PerMonitor = false;  // the "Monitors" value that Layout was taken with
-  SceneLayout Layout = {};  // where the frames go; Whole until a layout says otherwise
-};
-SceneWindowModule Scene;
-
 // 16-bit colour and depth, double-buffered; the platform picks its nearest format.
 const PIXELFORMATDESCRIPTOR ScenePixelFormat = {
     40, 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, PFD_TYPE_RGBA,
@@ -29,38 +19,69 @@ const PIXELFORMATDESCRIPTOR ScenePixelFormat = {
 
 const char NoPixelFormatText[] = "Can't Find A Suitable PixelFormat.";
 
+typedef const char*(WINAPI* ExtensionsStringEXTProc)();
+typedef const char*(WINAPI* ExtensionsStringARBProc)(HDC);
+typedef BOOL(WINAPI* SwapIntervalEXTProc)(int);
+
 LRESULT SetUpFailed(const char* text) {
   MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
   PostQuitMessage(0);
   return 0;  // creation goes on; the loop ends on the quit message
 }
 
-LRESULT OnCreate(HWND window) {
-  Scene.SceneDC = GetDC(window);
+// The WGL extensions of the current context: the ARB query, else the EXT one; "" when
+// neither exists (a driver without any).
+const char* WglExtensions(HDC dc) {
+  const auto arb = reinterpret_cast<ExtensionsStringARBProc>(
+      reinterpret_cast<void*>(wglGetProcAddress("wglGetExtensionsStringARB")));
+  const char* list = arb != nullptr ? arb(dc) : nullptr;
+  if (list != nullptr) return list;
+  const auto ext = reinterpret_cast<ExtensionsStringEXTProc>(
+      reinterpret_cast<void*>(wglGetProcAddress("wglGetExtensionsStringEXT")));
+  list = ext != nullptr ? ext() : nullptr;
+  return list != nullptr ? list : "";
+}
+
+// One swap per display refresh where the driver offers it, so a fast machine does not
+// draw frames the display never shows; the loop's clock caps the rate where the driver
+// ignores the request. A driver may hand out the entry without listing the extension,
+// and then it is not used.
+void AskForSwapIntervalOne(HDC dc) {
+  if (!ExtensionListed(WglExtensions(dc), "WGL_EXT_swap_control")) return;
+  const auto swapInterval =
+      reinterpret_cast<SwapIntervalEXTProc>(reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+  if (swapInterval != nullptr) swapInterval(1);  // refused: the clock alone paces
+}
+
+LRESULT OnCreate(SceneSurface& surface, HWND window) {
+  surface.DC = GetDC(window);
   // Without OpenGL no pixel format can be had. Loaded before the first pixel-format
   // call: gdi32 reaches opengl32 by bare name and then takes this one, from the system
   // folder, rather than a file of that name beside the program.
   if (!LoadGlFunctions()) return SetUpFailed(NoPixelFormatText);
-  const int format = ChoosePixelFormat(Scene.SceneDC, &ScenePixelFormat);
+  const int format = ChoosePixelFormat(surface.DC, &ScenePixelFormat);
   if (format == 0) return SetUpFailed(NoPixelFormatText);
-  if (!SetPixelFormat(Scene.SceneDC, format, &ScenePixelFormat)) return SetUpFailed("Can't Set The PixelFormat.");
-  Scene.SceneRC = wglCreateContext(Scene.SceneDC);
-  if (Scene.SceneRC == nullptr) return SetUpFailed("Can't Create A GL Rendering Context.");
-  if (!wglMakeCurrent(Scene.SceneDC, Scene.SceneRC)) return SetUpFailed("Can't activate GLRC.");
+  if (!SetPixelFormat(surface.DC, format, &ScenePixelFormat)) return SetUpFailed("Can't Set The PixelFormat.");
+  surface.Context = wglCreateContext(surface.DC);
+  if (surface.Context == nullptr) return SetUpFailed("Can't Create A GL Rendering Context.");
+  if (!wglMakeCurrent(surface.DC, surface.Context)) return SetUpFailed("Can't activate GLRC.");
+  AskForSwapIntervalOne(surface.DC);
   RECT client;
   GetClientRect(window, &client);
-  // Showing the window sends the first erase request, which reseeds the source before
-  // SetUpScene builds the initial state.
+  // Showing the window sends the first erase request, which reseeds the source; the
+  // start then seeds from the clock as well, so both come before SetUpScene builds the
+  // initial state.
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
+  StartScene(Settings, nullptr, SceneSeed{SeedSource::Clock, 0});
   SetUpScene(client.right, client.bottom);
-  wglMakeCurrent(Scene.SceneDC, Scene.SceneRC);
-  // One scene over the window, as SetUpScene placed it; the monitors are looked at by
-  // the first frame.
-  Scene.Layout = LayOutScenes(nullptr, 0, {0, 0, int32_t(client.right), int32_t(client.bottom)}, false);
-  Scene.LayoutStale = true;
-  Scene.Ready = true;
+  wglMakeCurrent(surface.DC, surface.Context);
+  // One scene over the window; the monitors are looked at by the first frame.
+  surface.Layout = LayOutScenes(nullptr, 0, {0, 0, int32_t(client.right), int32_t(client.bottom)}, false);
+  surface.LayoutStale = true;
+  surface.ShownStep = -1;
+  surface.Ready = true;
   return 0;
 }
 
@@ -83,7 +104,7 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, RECT* rect, LPARAM data) {
 // device pixels (the program is aware of each monitor's own scale). A failed enumeration
 // finds no monitor, and the layout is then the whole window. A window whose place
 // cannot be read keeps its layout until the next frame tries again.
-void TakeLayout(HWND window, bool perMonitor) {
+void TakeLayout(SceneSurface& surface, HWND window, bool perMonitor) {
   RECT client;
   POINT origin = {0, 0};
   if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin)) return;
@@ -92,56 +113,16 @@ void TakeLayout(HWND window, bool perMonitor) {
     monitors.Count = 0;
   const ScreenRect place = {int32_t(origin.x), int32_t(origin.y), int32_t(origin.x + client.right),
                             int32_t(origin.y + client.bottom)};
-  const SceneLayout layout = LayOutScenes(monitors.Rects, monitors.Count, place, perMonitor);
-  // Back to one scene: the window's own viewport and projection again. From one scene to
-  // one scene nothing changes, so the viewport keeps its creation size as it always has.
-  if (layout.Whole && !Scene.Layout.Whole) {
-    glDisable(GL_SCISSOR_TEST);
-    ResizeScene(layout.Viewports[0].Width, layout.Viewports[0].Height);
-  }
-  Scene.Layout = layout;
-  Scene.PerMonitor = perMonitor;
-  Scene.LayoutStale = false;
+  surface.Layout = LayOutScenes(monitors.Rects, monitors.Count, place, perMonitor);
+  surface.PerMonitor = perMonitor;
+  surface.LayoutStale = false;
 }
 
-// One frame on every monitor: each its own viewport, projection and scissor box (the
-// backdrop's clear reaches only the box), the first advancing the scene and the others
-// drawing the same state. The whole window is cleared first, so what no monitor shows
-// is black rather than an older frame.
-void DrawOnEveryMonitor() {
-  glDisable(GL_SCISSOR_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  for (int i = 0; i < Scene.Layout.Count; ++i) {
-    const SceneViewport& monitor = Scene.Layout.Viewports[i];
-    ResizeScene(monitor.Width, monitor.Height);  // the monitor's aspect; its viewport moved below
-    glViewport(monitor.X, monitor.Y, monitor.Width, monitor.Height);
-    glScissor(monitor.X, monitor.Y, monitor.Width, monitor.Height);
-    if (i == 0) {
-      DrawSceneFrame();
-    } else {
-      DrawSceneAgain();
-    }
-  }
-}
-
-LRESULT OnPaint(HWND window) {
-  if (!Scene.Ready) {
-    ValidateRect(window, nullptr);  // no context, no scene: nothing to draw, no flood
-    return 0;
-  }
-  // Never validated: the platform sends the next paint request as soon as the queue
-  // is otherwise empty, and that is the frame loop.
-  // "Monitors" is followed like the settings; the preview always draws one scene.
-  const bool perMonitor = !PreviewMode && LoadPerMonitorSetting();
-  if (Scene.LayoutStale || perMonitor != Scene.PerMonitor) TakeLayout(window, perMonitor);
-  if (Scene.Layout.Whole) {
-    DrawSceneFrame();
-  } else {
-    DrawOnEveryMonitor();
-  }
-  SwapBuffers(Scene.SceneDC);
-  SceneFramePresented();
+LRESULT OnPaint(SceneSurface& surface, HWND window) {
+  // Validated without BeginPaint, which would send an erase request, and with it a
+  // reseed, after the initial state was built.
+  ValidateRect(window, nullptr);
+  surface.ShownStep = -1;  // what was painted over is drawn again at the next frame
   return 0;
 }
 
@@ -151,37 +132,99 @@ LRESULT OnEraseBackground() {
   return 0;  // nothing erased
 }
 
-LRESULT OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
-  Scene.LayoutStale = true;  // taken at the next frame, when the platform has settled
-  return DefaultSaverProc(window, WM_DISPLAYCHANGE, wParam, lParam);
-}
-
-LRESULT OnDestroy(HWND window) {
-  Scene.Ready = false;
+LRESULT OnDestroy(SceneSurface& surface, HWND window) {
+  surface.Ready = false;
   ChangeDisplaySettingsA(nullptr, 0);
   // No context after a failed set-up, and perhaps no GL functions to call either.
-  if (Scene.SceneRC != nullptr) {
-    wglMakeCurrent(Scene.SceneDC, nullptr);
-    wglDeleteContext(Scene.SceneRC);  // the texture and display lists go with it
+  if (surface.Context != nullptr) {
+    wglMakeCurrent(surface.DC, nullptr);
+    wglDeleteContext(surface.Context);  // the texture and display lists go with it
   }
-  ReleaseDC(window, Scene.SceneDC);
-  Scene.SceneRC = nullptr;
-  Scene.SceneDC = nullptr;
+  ReleaseDC(window, surface.DC);
+  surface.Context = nullptr;
+  surface.DC = nullptr;
   PostQuitMessage(0);
   return 0;
 }
+
+// ---- the frame target --------------------------------------------------------------
+
+SaverWindow& Host(void* host) { return *static_cast<SaverWindow*>(host); }
+
+int64_t Now(void*) {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);  // fixed at boot; never 0 from XP on
+  return int64_t(count.QuadPart / frequency.QuadPart * 1000000 +
+                 count.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
+
+bool Poll(void*, int* code) { return PumpSaverMessages(code); }
+
+int SurfaceCount(void*) { return 1; }
+
+LoopSurface Surface(void* host, int) {
+  const SceneSurface& surface = Host(host).Surface;
+  return {surface.Ready, false, 0, surface.ShownStep};
+}
+
+bool MakeCurrent(void* host, int, SceneViews* views) {
+  SaverWindow& saver = Host(host);
+  SceneSurface& surface = saver.Surface;
+  // Every frame, as every message: a running saver follows the store at once, and
+  // "Monitors" with it; the preview always draws one scene.
+  LoadSettings();
+  ApplySceneSettings(Settings);
+  const bool perMonitor = !saver.Preview && LoadPerMonitorSetting();
+  if (surface.LayoutStale || perMonitor != surface.PerMonitor) TakeLayout(surface, saver.Window, perMonitor);
+  RECT client = {0, 0, 0, 0};
+  if (!GetClientRect(saver.Window, &client)) return false;
+  *views = {};
+  views->Width = int32_t(client.right);
+  views->Height = int32_t(client.bottom);
+  views->Count = surface.Layout.Count;
+  for (int i = 0; i < surface.Layout.Count; ++i) views->Views[i] = surface.Layout.Viewports[i];
+  return true;
+}
+
+bool Present(void* host, int, int64_t step, int64_t) {
+  SceneSurface& surface = Host(host).Surface;
+  // A swap the platform refuses (the window covered by a secure desktop) shows nothing
+  // this time; the next frame swaps again, so it does not end the saver.
+  SwapBuffers(surface.DC);
+  surface.ShownStep = step;
+  return true;
+}
+
+void Wait(void* host, int64_t until) {
+  if (until < 0) return WaitForSaverMessage(INFINITE);
+  const int64_t left = until - Now(host);
+  // Rounded up: a wait that ends early only comes back to wait again.
+  WaitForSaverMessage(left <= 0 ? 0 : DWORD((left + 999) / 1000));
+}
 }  // namespace
 
-LRESULT SceneWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+const SceneLayer SceneWindowLayer = {SceneWindowMessage, RunSceneWindow};
+
+bool SceneWindowMessage(SaverWindow& saver, HWND window, UINT message, WPARAM, LPARAM, LRESULT* result) {
   // Every message: a running saver follows the store at once.
   LoadSettings();
   ApplySceneSettings(Settings);
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
-    case WM_PAINT: return OnPaint(window);
-    case WM_ERASEBKGND: return OnEraseBackground();
-    case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
-    case WM_DESTROY: return OnDestroy(window);
-    default: return DefaultSaverProc(window, message, wParam, lParam);
+    case WM_CREATE: *result = OnCreate(saver.Surface, window); return true;
+    case WM_PAINT: *result = OnPaint(saver.Surface, window); return true;
+    case WM_ERASEBKGND: *result = OnEraseBackground(); return true;
+    case WM_DISPLAYCHANGE:  // taken at the next frame, when the platform has settled
+      saver.Surface.LayoutStale = true;
+      saver.Surface.ShownStep = -1;
+      return false;
+    case WM_DESTROY: *result = OnDestroy(saver.Surface, window); return true;
+    default: return false;
   }
 }
+
+FrameTarget SceneFrameTarget(SaverWindow& saver) {
+  return {&saver, Now, Poll, SurfaceCount, Surface, MakeCurrent, Present, Wait, nullptr};
+}
+
+int RunSceneWindow(SaverWindow& saver) { return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{0, 0, false, false, nullptr, nullptr}); }

@@ -55,7 +55,7 @@ bool UsablePreviewParent(HWND parent) {
   return CanHostPreview(named ? className : nullptr);
 }
 
-int RunMode(const char* tail, SceneProcedure scene) {
+int RunMode(const char* tail, SceneLayer scene) {
   const CommandChoice choice = ChooseMode(tail);
   switch (choice.Mode) {
     case CommandMode::ConfigNoOwner:
@@ -82,7 +82,7 @@ int ShowConfigDialog(HWND owner) {
   return int(DialogBoxParamA(InstanceHandle, MAKEINTRESOURCEA(QUILLO_CONFIG_DIALOG), owner, ConfigDialogProc, 0));
 }
 
-int HostMain(HINSTANCE instance, const char* tail, SceneProcedure scene) {
+int HostMain(HINSTANCE instance, const char* tail, SceneLayer scene) {
   InstanceHandle = instance;
   IsWin9x = ReportsWin9x();
   Startup.OuterFilter = SetUnhandledExceptionFilter(FaultGuard);

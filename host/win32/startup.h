@@ -12,7 +12,7 @@
 // mode's (0 saver and password change, 1 dialog), -1 for no mode, a preview without a
 // usable window (none, the desktop, or a saver window), or a password change outside
 // 95/98.
-int HostMain(HINSTANCE instance, const char* tail, SceneProcedure scene);
+int HostMain(HINSTANCE instance, const char* tail, SceneLayer scene);
 // Dialog 2003 with ConfigDialogProc, owned by `owner` (may be null); 1 after either
 // button, -1 when the dialog cannot be made.
 int ShowConfigDialog(HWND owner);

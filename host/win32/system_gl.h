@@ -10,7 +10,7 @@
 #include "scene/gl_api.h"
 
 // The context entries of opengl32 that the scene window uses.
-#define QUILLO_WGL_FUNCTIONS(X) X(wglCreateContext) X(wglDeleteContext) X(wglMakeCurrent)
+#define QUILLO_WGL_FUNCTIONS(X) X(wglCreateContext) X(wglDeleteContext) X(wglGetProcAddress) X(wglMakeCurrent)
 
 // One pointer per entry, typed as the platform headers declare it.
 struct WglFunctionTable {
@@ -35,5 +35,6 @@ void UseGlLibraryFiles(const char* openglFile, const char* gluFile);
 #ifndef QUILLO_GL_LOADER_ITSELF
 #define wglCreateContext WglFunctions.wglCreateContext
 #define wglDeleteContext WglFunctions.wglDeleteContext
+#define wglGetProcAddress WglFunctions.wglGetProcAddress
 #define wglMakeCurrent WglFunctions.wglMakeCurrent
 #endif

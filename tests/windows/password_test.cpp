@@ -5,8 +5,9 @@
 // that accepts everything beside themselves.
 //
 // A hidden window stands in for the saver's procedure chain: it answers WM_APP as the
-// saver does (PasswordVerifier, or 1 without one), puts WM_CLOSE to VerifyPassword, and
-// records WM_APP, WM_CLOSE and WM_TIMER with the InVerify state it saw.
+// saver does (its PasswordVerifier, or 1 without one), puts WM_CLOSE to VerifyPassword, and
+// records WM_APP, WM_CLOSE and WM_TIMER with the InVerify state it saw. Saver is the
+// saver's state that the password calls are given.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,25 +94,26 @@ bool ComponentLoaded() { return GetModuleHandleA("PASSWORD.CPL") != nullptr; }
 
 struct Event {
   UINT message;
-  bool inVerify;  // InVerify when the message arrived
+  bool inVerify;  // Saver.InVerify when the message arrived
   int verified;   // WM_CLOSE: what VerifyPassword answered (0 or 1); -1 for the others
 };
 
 std::vector<Event> Events;
+SaverWindow Saver = NewSaverWindow();
 
 LRESULT CALLBACK RecordingSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_APP:
-      Events.push_back({message, InVerify, -1});
-      return PasswordVerifier != nullptr ? PasswordVerifier(window) : 1;
+      Events.push_back({message, Saver.InVerify, -1});
+      return Saver.PasswordVerifier != nullptr ? Saver.PasswordVerifier(window) : 1;
     case WM_CLOSE: {
       const size_t at = Events.size();
-      Events.push_back({message, InVerify, -1});
-      Events[at].verified = VerifyPassword(window) ? 1 : 0;
+      Events.push_back({message, Saver.InVerify, -1});
+      Events[at].verified = VerifyPassword(Saver, window) ? 1 : 0;
       return 0;
     }
     case WM_TIMER:
-      Events.push_back({message, InVerify, -1});
+      Events.push_back({message, Saver.InVerify, -1});
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
@@ -177,8 +179,7 @@ class Password : public ::testing::Test {
     RegDeleteKeyA(HKEY_CURRENT_USER, StandInKey);
     ClearFlag();
     ClearRunningFlag();
-    CloseAllowed = false;
-    InVerify = false;
+    Saver = NewSaverWindow();
     Events.clear();
     static bool registered = false;
     if (!registered) {
@@ -196,7 +197,7 @@ class Password : public ::testing::Test {
   }
 
   void TearDown() override {
-    UnloadPasswordModule();
+    UnloadPasswordModule(Saver);
     if (window != nullptr) DestroyWindow(window);
     // Cases run one per process under CTest; run together, a later case must not fall
     // inside the guard of this one's last prompt.
@@ -226,15 +227,15 @@ TEST(NtPlatform, GetVersionReportsTheNtFamily) {
 TEST_F(PasswordNt, NtFamilyLoadsNothingAndTheFirstCloseGoesThrough) {
   SetFlagDword(1);
   SetStandIn("Answer", 0);
-  LoadPasswordModule();
-  EXPECT_EQ(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  EXPECT_EQ(Saver.PasswordVerifier, nullptr);
   EXPECT_FALSE(ComponentLoaded());
   EXPECT_FALSE(RunningFlag());
   SetSaverRunning(true);
   EXPECT_FALSE(RunningFlag()) << "SetSaverRunning must do nothing on the NT family";
 
-  EXPECT_TRUE(VerifyPassword(window));
-  EXPECT_TRUE(CloseAllowed);
+  EXPECT_TRUE(VerifyPassword(Saver, window));
+  EXPECT_TRUE(Saver.CloseAllowed);
   ExpectEvents({});
   EXPECT_EQ(StandInValue("Calls"), 0u);
   EXPECT_EQ(GetCursor(), Arrow());
@@ -303,12 +304,12 @@ TEST_F(Password, FlagDecidesWhetherAPasswordIsInForce) {
     SCOPED_TRACE(c.what);
     ClearFlag();
     if (c.present) SetFlag(c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
-    LoadPasswordModule();
-    EXPECT_EQ(PasswordVerifier != nullptr, c.inForce);
+    LoadPasswordModule(Saver);
+    EXPECT_EQ(Saver.PasswordVerifier != nullptr, c.inForce);
     EXPECT_EQ(RunningFlag(), c.inForce);
     EXPECT_EQ(ComponentLoaded(), c.inForce);
-    UnloadPasswordModule();
-    EXPECT_EQ(PasswordVerifier, nullptr);
+    UnloadPasswordModule(Saver);
+    EXPECT_EQ(Saver.PasswordVerifier, nullptr);
     EXPECT_FALSE(RunningFlag());
     EXPECT_FALSE(ComponentLoaded());
   }
@@ -320,11 +321,11 @@ TEST_F(Password, ComponentComesFromTheSystemFolderOnly) {
   ASSERT_TRUE(FileExists(OwnFolder() + "\\PASSWORD.CPL")) << "the decoy must lie beside the program";
   SetFlagDword(1);
   SetStandIn("Answer", 0);
-  LoadPasswordModule();
-  ASSERT_NE(PasswordVerifier, nullptr);
-  EXPECT_TRUE(SamePath(ModuleFileOf(reinterpret_cast<const void*>(PasswordVerifier)), SystemFile("PASSWORD.CPL")))
-      << "loaded from " << ModuleFileOf(reinterpret_cast<const void*>(PasswordVerifier));
-  EXPECT_FALSE(VerifyPassword(window));
+  LoadPasswordModule(Saver);
+  ASSERT_NE(Saver.PasswordVerifier, nullptr);
+  EXPECT_TRUE(SamePath(ModuleFileOf(reinterpret_cast<const void*>(Saver.PasswordVerifier)), SystemFile("PASSWORD.CPL")))
+      << "loaded from " << ModuleFileOf(reinterpret_cast<const void*>(Saver.PasswordVerifier));
+  EXPECT_FALSE(VerifyPassword(Saver, window));
   EXPECT_EQ(StandInValue("Calls"), 1u);
   EXPECT_EQ(StandInValue("DecoyCalls"), 0u);
 }
@@ -345,8 +346,8 @@ TEST_F(Password, MissingComponentOrEntryMeansNoPassword) {
   ASSERT_TRUE(DeleteFileA(installed.c_str()));
   {
     SCOPED_TRACE("no PASSWORD.CPL in the system folder (the decoy beside the program remains)");
-    LoadPasswordModule();
-    EXPECT_EQ(PasswordVerifier, nullptr);
+    LoadPasswordModule(Saver);
+    EXPECT_EQ(Saver.PasswordVerifier, nullptr);
     EXPECT_FALSE(ComponentLoaded());
     EXPECT_FALSE(RunningFlag());
   }
@@ -355,25 +356,25 @@ TEST_F(Password, MissingComponentOrEntryMeansNoPassword) {
                         FALSE));
   {
     SCOPED_TRACE("PASSWORD.CPL without VerifyScreenSavePwd");
-    LoadPasswordModule();
-    EXPECT_EQ(PasswordVerifier, nullptr);
+    LoadPasswordModule(Saver);
+    EXPECT_EQ(Saver.PasswordVerifier, nullptr);
     EXPECT_FALSE(ComponentLoaded()) << "a component without the entry must be released at once";
     EXPECT_FALSE(RunningFlag());
   }
-  EXPECT_TRUE(VerifyPassword(window));
+  EXPECT_TRUE(VerifyPassword(Saver, window));
   ExpectEvents({});
 }
 
 TEST_F(Password, ReloadReleasesTheEarlierComponent) {
   SetFlagDword(1);
-  LoadPasswordModule();
-  LoadPasswordModule();
-  EXPECT_NE(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  LoadPasswordModule(Saver);
+  EXPECT_NE(Saver.PasswordVerifier, nullptr);
   EXPECT_TRUE(RunningFlag());
-  UnloadPasswordModule();
+  UnloadPasswordModule(Saver);
   EXPECT_FALSE(ComponentLoaded()) << "the first load's reference was never released";
   EXPECT_FALSE(RunningFlag());
-  UnloadPasswordModule();
+  UnloadPasswordModule(Saver);
   EXPECT_FALSE(RunningFlag());
 }
 
@@ -386,9 +387,9 @@ TEST_F(Password, SetSaverRunningSetsThePlatformFlag) {
 
 TEST_F(Password, WithoutPasswordTheFirstCloseGoesThroughUnasked) {
   SetFlagDword(0);
-  LoadPasswordModule();
-  EXPECT_TRUE(VerifyPassword(window));
-  EXPECT_TRUE(CloseAllowed);
+  LoadPasswordModule(Saver);
+  EXPECT_TRUE(VerifyPassword(Saver, window));
+  EXPECT_TRUE(Saver.CloseAllowed);
   ExpectEvents({});
   EXPECT_EQ(StandInValue("Calls"), 0u);
   EXPECT_FALSE(RunningFlag());
@@ -399,13 +400,13 @@ TEST_F(Password, RefusedPromptKeepsTheSaverHidesTheCursorAndHoldsBackTheNextClos
   SetFlagDword(1);
   SetStandIn("Answer", 0);
   SetStandIn("Delay", 300);
-  LoadPasswordModule();
-  ASSERT_NE(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  ASSERT_NE(Saver.PasswordVerifier, nullptr);
 
-  EXPECT_FALSE(VerifyPassword(window));
+  EXPECT_FALSE(VerifyPassword(Saver, window));
   const DWORD promptEnd = GetTickCount();
-  EXPECT_FALSE(CloseAllowed);
-  EXPECT_FALSE(InVerify);
+  EXPECT_FALSE(Saver.CloseAllowed);
+  EXPECT_FALSE(Saver.InVerify);
   EXPECT_EQ(GetCursor(), nullptr) << "the cursor shape must disappear after a refusal";
   EXPECT_EQ(StandInValue("Calls"), 1u);
   EXPECT_EQ(StandInValue("Owner"), static_cast<DWORD>(reinterpret_cast<uintptr_t>(window)));
@@ -414,38 +415,38 @@ TEST_F(Password, RefusedPromptKeepsTheSaverHidesTheCursorAndHoldsBackTheNextClos
 
   SetStandIn("Delay", 0);
   SetCursor(Arrow());
-  EXPECT_FALSE(VerifyPassword(window));
+  EXPECT_FALSE(VerifyPassword(Saver, window));
   ASSERT_LT(GetTickCount() - promptEnd, VerifyGuardMs) << "too slow to check the guard";
   EXPECT_EQ(StandInValue("Calls"), 1u) << "a close right after a prompt must not prompt again";
   ExpectEvents({Prompt});
   EXPECT_EQ(GetCursor(), Arrow()) << "a close held back by the guard leaves the cursor alone";
 
   Sleep(VerifyGuardMs + 50);
-  EXPECT_FALSE(VerifyPassword(window));
+  EXPECT_FALSE(VerifyPassword(Saver, window));
   EXPECT_EQ(StandInValue("Calls"), 2u);
   ExpectEvents({Prompt, Prompt});
-  EXPECT_FALSE(CloseAllowed);
+  EXPECT_FALSE(Saver.CloseAllowed);
 }
 
 TEST_F(Password, AcceptedPromptAllowsTheCloseAndUnloadClearsTheRunningFlag) {
   SetFlagDword(1);
   SetStandIn("Answer", 1);
-  LoadPasswordModule();
-  ASSERT_NE(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  ASSERT_NE(Saver.PasswordVerifier, nullptr);
   ASSERT_TRUE(RunningFlag());
 
-  EXPECT_TRUE(VerifyPassword(window));
-  EXPECT_TRUE(CloseAllowed);
-  EXPECT_FALSE(InVerify);
+  EXPECT_TRUE(VerifyPassword(Saver, window));
+  EXPECT_TRUE(Saver.CloseAllowed);
+  EXPECT_FALSE(Saver.InVerify);
   EXPECT_EQ(GetCursor(), Arrow()) << "an accepted close does not touch the cursor";
   ExpectEvents({Prompt});
   EXPECT_TRUE(RunningFlag()) << "the running flag lasts until the component is released";
 
-  UnloadPasswordModule();
-  EXPECT_EQ(PasswordVerifier, nullptr);
+  UnloadPasswordModule(Saver);
+  EXPECT_EQ(Saver.PasswordVerifier, nullptr);
   EXPECT_FALSE(ComponentLoaded());
   EXPECT_FALSE(RunningFlag());
-  EXPECT_TRUE(CloseAllowed);
+  EXPECT_TRUE(Saver.CloseAllowed);
 }
 
 struct ReentryCase {
@@ -456,8 +457,8 @@ struct ReentryCase {
 
 TEST_F(Password, CloseDuringThePromptIsRefusedWithoutASecondPrompt) {
   SetFlagDword(1);
-  LoadPasswordModule();
-  ASSERT_NE(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  ASSERT_NE(Saver.PasswordVerifier, nullptr);
   const ReentryCase cases[] = {
       {"close posted during a refused prompt", 2, 0},
       {"close sent during an accepted prompt", 3, 1},
@@ -469,10 +470,10 @@ TEST_F(Password, CloseDuringThePromptIsRefusedWithoutASecondPrompt) {
     SetStandIn("Action", c.action);
     SetStandIn("Answer", c.answer);
     Sleep(VerifyGuardMs + 50);
-    EXPECT_EQ(VerifyPassword(window), c.answer != 0);
+    EXPECT_EQ(VerifyPassword(Saver, window), c.answer != 0);
     EXPECT_EQ(StandInValue("Calls"), ++calls);
-    EXPECT_EQ(CloseAllowed, c.answer != 0);
-    EXPECT_FALSE(InVerify);
+    EXPECT_EQ(Saver.CloseAllowed, c.answer != 0);
+    EXPECT_FALSE(Saver.InVerify);
     ExpectEvents({Prompt, CloseRefusedDuringPrompt});
   }
 }
@@ -483,11 +484,11 @@ TEST_F(Password, CloseDuringThePromptIsRefusedWithoutASecondPrompt) {
 TEST_F(Password, UpToTwoPendingTimerMessagesAreDroppedBeforeThePrompt) {
   SetFlagDword(1);
   SetStandIn("Action", 1);
-  LoadPasswordModule();
-  ASSERT_NE(PasswordVerifier, nullptr);
+  LoadPasswordModule(Saver);
+  ASSERT_NE(Saver.PasswordVerifier, nullptr);
   for (UINT_PTR id = 1; id <= 3; ++id) ASSERT_NE(SetTimer(window, id, 200, nullptr), 0u);
   Sleep(300);
-  EXPECT_FALSE(VerifyPassword(window));
+  EXPECT_FALSE(VerifyPassword(Saver, window));
   for (UINT_PTR id = 1; id <= 3; ++id) KillTimer(window, id);
   ExpectEvents({Prompt, TimerDuringPrompt});
 }

@@ -46,7 +46,7 @@ TEST_F(SaverRun98, RefusedPromptKeepsTheSaverAndHoldsTheNextCloseBack) {
   Scene.SwallowCloses = false;  // closes go through the password chain
   ASSERT_TRUE(MoveCursor(300, 310));  // the reference at creation
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_KEYDOWN, WM_APP}));
-  EXPECT_NE(PasswordVerifier, nullptr) << "a password is in force";
+  EXPECT_NE(LastSaverRun().PasswordVerifier, nullptr) << "a password is in force";
   EXPECT_TRUE(SaverRunningFlag()) << "the platform is told a saver runs";
   SetDword(StandInKey, "Answer", 0);
 
@@ -56,8 +56,8 @@ TEST_F(SaverRun98, RefusedPromptKeepsTheSaverAndHoldsTheNextCloseBack) {
   EXPECT_EQ(CompareSequences(prompted, Deliver(WM_KEYDOWN, 'A')), "");
   EXPECT_EQ(Prompts(), 1u);
   EXPECT_TRUE(IsWindow(window_)) << "refused: the saver stays";
-  EXPECT_EQ(LastCursorPos.x, 302);
-  EXPECT_EQ(LastCursorPos.y, 311) << "the move rule measures from the cursor at the refusal";
+  EXPECT_EQ(LastSaverRun().LastCursorPos.x, 302);
+  EXPECT_EQ(LastSaverRun().LastCursorPos.y, 311) << "the move rule measures from the cursor at the refusal";
 
   EXPECT_EQ(CompareSequences({{WM_KEYDOWN, 'A'}, {WM_CLOSE, 0}}, Deliver(WM_KEYDOWN, 'A')), "")
       << "within 200 ms of the prompt's end: no prompt";
@@ -65,7 +65,7 @@ TEST_F(SaverRun98, RefusedPromptKeepsTheSaverAndHoldsTheNextCloseBack) {
   Sleep(250);
   EXPECT_EQ(CompareSequences(prompted, Deliver(WM_KEYDOWN, 'A')), "") << "after 200 ms the next close asks again";
   EXPECT_EQ(Prompts(), 2u);
-  EXPECT_FALSE(CloseAllowed);
+  EXPECT_FALSE(LastSaverRun().CloseAllowed);
 
   Sleep(250);
   SetDword(StandInKey, "Answer", 1);
@@ -73,10 +73,10 @@ TEST_F(SaverRun98, RefusedPromptKeepsTheSaverAndHoldsTheNextCloseBack) {
   SendMessageA(window_, WM_KEYDOWN, 'B', 0);
   ASSERT_EQ(WaitForSingleObject(thread_, 5000), WAIT_OBJECT_0) << "accepted: the saver ends";
   EXPECT_EQ(CompareSequences({{WM_KEYDOWN, 'B'}, {WM_CLOSE, 0}, {WM_APP, 0}, {WM_DESTROY, 0}}, Scene.Log.Take()), "");
-  EXPECT_TRUE(CloseAllowed);
+  EXPECT_TRUE(LastSaverRun().CloseAllowed);
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(SaverRunningFlag()) << "the end of the run clears the platform's flag";
-  EXPECT_EQ(PasswordVerifier, nullptr);
+  EXPECT_EQ(LastSaverRun().PasswordVerifier, nullptr);
 }
 
 TEST_F(SaverRun98, InputDuringThePromptPostsNoCloseAndAQueuedCloseIsRefusedUnasked) {
@@ -98,7 +98,7 @@ TEST_F(SaverRun98, InputDuringThePromptPostsNoCloseAndAQueuedCloseIsRefusedUnask
             "")
       << "the click posts nothing; the prompt's own close is refused without a prompt";
   EXPECT_EQ(Prompts(), 1u);
-  EXPECT_FALSE(InVerify);
+  EXPECT_FALSE(LastSaverRun().InVerify);
   EXPECT_TRUE(IsWindow(window_));
 }
 
@@ -111,12 +111,13 @@ TEST_F(SaverRun98, ASecondFullScreenStartLeavesThePasswordAlone) {
   HWND first = CreateWindowExA(0, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), 0);
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_FALSE(SaverRunningFlag()) << "the running flag was left set";
-  EXPECT_EQ(PasswordVerifier, nullptr);
+  EXPECT_EQ(LastSaverRun().PasswordVerifier, nullptr);
   EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr) << "the password component was loaded";
-  UnloadPasswordModule();  // whatever a faulty start left behind
+  SaverWindow left = LastSaverRun();
+  UnloadPasswordModule(left);  // whatever a faulty start left behind
   DestroyWindow(first);
 }
 
@@ -133,7 +134,7 @@ TEST_F(SaverRun98, AutoPlayQueryWithoutAPasswordLetsItGoAhead) {
   IsWin9x = true;
   SetDword("Control Panel\\Desktop", "ScreenSaveUsePassword", 0);
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {}));
-  EXPECT_EQ(PasswordVerifier, nullptr);
+  EXPECT_EQ(LastSaverRun().PasswordVerifier, nullptr);
   EXPECT_FALSE(SaverRunningFlag()) << "no password: the flag is never set";
   const UINT autoPlay = RegisterWindowMessageA("QueryCancelAutoPlay");
   EXPECT_EQ(SendMessageA(window_, autoPlay, 0, 0), 0);
@@ -147,7 +148,7 @@ TEST_F(SaverRun98, PreviewReadsNoPasswordAndClosesOnTheAutoPlayQuery) {
                                 GetModuleHandleA(nullptr), nullptr);
   Scene.SwallowCloses = false;
   ASSERT_NO_FATAL_FAILURE(Start(parent, {WM_KEYDOWN}));
-  EXPECT_EQ(PasswordVerifier, nullptr) << "a preview never loads the password component";
+  EXPECT_EQ(LastSaverRun().PasswordVerifier, nullptr) << "a preview never loads the password component";
   EXPECT_EQ(CompareSequences({{WM_KEYDOWN, 'A'}}, Deliver(WM_KEYDOWN, 'A')), "") << "input does not close a preview";
   EXPECT_EQ(SendMessageA(window_, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0), 0);
   ASSERT_EQ(WaitPumping(thread_, 5000), WAIT_OBJECT_0) << "the AutoPlay query closes a preview too";

@@ -1,6 +1,6 @@
 // The saver window's message handling, as window-message conformance tests: the real
 // class procedure and dismissal rules in a real saver run, with a recording stand-in
-// for the scene layer (RecordingSceneProc, handed to RunSaver). Each test is its own
+// for the scene layer (RecordingScene, handed to RunSaver). Each test is its own
 // process, as a saver is: one run per process.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -200,7 +200,7 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
   EXPECT_EQ(child.bottom, client.bottom);
   EXPECT_EQ(GetParent(window_), parent);
   EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
-  EXPECT_TRUE(PreviewMode);
+  EXPECT_TRUE(LastSaverRun().Preview);
 
   ASSERT_TRUE(MoveCursor(20, 20));
   RunTable({
@@ -238,8 +238,8 @@ TEST_F(SaverRun, PreviewIgnoresInputAndPassesTheContextMenuOn) {
 }
 
 TEST_F(SaverRun, AfterAnAcceptedCloseNothingButTeardownReachesTheScene) {
-  // Accepted before the run starts, so no paint of the start races the flag.
-  CloseAllowed = true;
+  // Accepted as the window is made, so no paint of the start races the flag.
+  Scene.AcceptCloseAtCreate = true;
   ASSERT_NO_FATAL_FAILURE(Start(nullptr, {WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_TIMER, WM_PAINT, WM_DESTROY}));
   RunTable({
       {"key press", WM_KEYDOWN, 'A', {}},
@@ -265,7 +265,7 @@ TEST(SingleInstance, ASecondFullScreenStartRaisesTheFirst) {
   HWND decoy = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(decoy);
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), 0);
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_EQ(WaitForSingleObject(Scene.Created, 0), WAIT_TIMEOUT) << "no window was created";
   DestroyWindow(decoy);
@@ -283,12 +283,12 @@ TEST(SingleInstance, AHiddenOneDoesNotCount) {
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(hidden, nullptr);
   ASSERT_EQ(FindWindowA("WindowsScreenSaverClass", "Screen Saver"), hidden) << "the hidden one comes first";
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), 0);
   EXPECT_EQ(GetForegroundWindow(), shown);
   DestroyWindow(shown);
   // Only the hidden one left: the run goes on to register the class, which this test
   // holds, so it makes no window and reports it.
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), -1);
   DestroyWindow(hidden);
 }
 
@@ -326,10 +326,10 @@ TEST(SingleInstance, AShownOneOfAnotherProgramCountsOnlyWhereNoProgramCanBeTold)
   SetForegroundWindow(front);
   // Not this program's: the run goes on to register the class, which this test holds,
   // so it makes no window and reports it.
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), -1);
   EXPECT_NE(GetForegroundWindow(), foreign.Window()) << "another program's window was raised";
   KernelBeforeVista = true;
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), 0) << "before Vista a shown one still counts";
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), 0) << "before Vista a shown one still counts";
   // The other process takes the activation in its own time.
   for (DWORD waited = 0; waited < 5000 && GetForegroundWindow() != foreign.Window(); waited += 10) Sleep(10);
   EXPECT_EQ(GetForegroundWindow(), foreign.Window()) << "it is raised";
@@ -345,7 +345,7 @@ TEST(SingleInstance, APreviewDoesNotCount) {
                   GetModuleHandleA(nullptr), nullptr);
   // The search finds no full-screen saver; registering the class again then fails,
   // so this run makes no window and reports it.
-  EXPECT_EQ(RunSaver(nullptr, RecordingSceneProc), -1);
+  EXPECT_EQ(RunSaver(nullptr, RecordingScene), -1);
   DestroyWindow(host);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/win32/scene_window.h"
 #include "host/win32/system_gl.h"
 #include "host/win32/system_library.h"
+#include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "support/registry_fixture.h"
 
@@ -33,6 +35,9 @@ struct PlatformRecord {
   std::vector<RECT> Monitors;  // what EnumDisplayMonitors reports; empty: the platform's own
   bool EnumFails = false;      // EnumDisplayMonitors reports nothing and answers FALSE
   std::vector<SceneStateRecord> Drawn;  // the scene state at each draw of the backdrop
+  int Erases = 0;                       // erase requests the scene window was sent
+  int ErasesAtMakeCurrent = 0;          // Erases at the last wglMakeCurrent (set-up's last step)
+  std::vector<int> ErasesAtDraw;        // Erases at each draw of the backdrop
 };
 PlatformRecord Platform;
 
@@ -85,6 +90,7 @@ HGLRC WINAPI RecordCreateContext(HDC dc) {
 
 BOOL WINAPI RecordMakeCurrent(HDC dc, HGLRC context) {
   Platform.Log.push_back("wglMakeCurrent(" + Context(context) + ")");
+  Platform.ErasesAtMakeCurrent = Platform.Erases;
   if (Platform.FailStep == "wglMakeCurrent") return FALSE;
   return Real<decltype(&wglMakeCurrent)>("opengl32.dll", "wglMakeCurrent")(dc, context);
 }
@@ -190,6 +196,7 @@ void WINAPI RecordCallList(GLuint list) {
   if (list == 2) {
     Platform.Log.push_back("draw");
     Platform.Drawn.push_back(SceneState);
+    Platform.ErasesAtDraw.push_back(Platform.Erases);
   }
   RealGl.CallList(list);
 }
@@ -227,8 +234,25 @@ bool SameState(const SceneStateRecord& a, const SceneStateRecord& b) { return st
 
 HGLRC CurrentContext() { return Real<decltype(&wglGetCurrentContext)>("opengl32.dll", "wglGetCurrentContext")(); }
 
+// The run's state as the scene layer sees it; the saver's own rules are not applied here.
+SaverWindow TestSaver = NewSaverWindow();
+
 LRESULT CALLBACK SceneClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SceneWindowProc(window, message, wParam, lParam);
+  if (message == WM_CREATE) TestSaver.Window = window;  // as the saver's class procedure keeps it
+  if (message == WM_ERASEBKGND) ++Platform.Erases;
+  LRESULT result = 0;
+  if (SceneWindowMessage(TestSaver, window, message, wParam, lParam, &result)) return result;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// `steps` frames through the frame loop on the window's own target, unpaced (one frame
+// per step, no clock); the hold after the last step ends the run. Answers the loop's code.
+int DrawFrames(int64_t steps) {
+  FrameTarget target = SceneFrameTarget(TestSaver);
+  target.Wait = [](void*, int64_t until) {
+    if (until < 0) PostQuitMessage(0);  // the hold: nothing more will be drawn
+  };
+  return RunFrameLoop(target, LoopOptions{steps, 0, false, true, nullptr, nullptr});
 }
 
 // A window of the saver's class style (its own DC, which the GL context keeps) whose
@@ -237,7 +261,8 @@ class SceneWindowLife : public ::testing::Test {
  protected:
   void SetUp() override {
     test_store::Delete();
-    PreviewMode = true;
+    TestSaver = NewSaverWindow();
+    TestSaver.Preview = true;
     Platform = PlatformRecord{};
     ASSERT_NO_FATAL_FAILURE(RecordWglCalls());
     static bool registered = false;
@@ -292,12 +317,19 @@ TEST_F(SceneWindowLife, SetUpFramesOfTwoCountsAndTearDown) {
   EXPECT_EQ(TakeQuit(), -1) << "a good set-up posts no quit request";
 
   const int32_t start = FrameCounter;
-  for (int frame = 1; frame <= 4; ++frame) {
-    EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0);
-    EXPECT_EQ(FrameCounter, start + 2 * frame) << "two steps per frame: the colour cycle's speed rests on them";
-  }
+  EXPECT_EQ(DrawFrames(4), 0) << "the quit request's code";
+  EXPECT_EQ(FrameCounter, start + 2 * 4) << "two steps per frame: the colour cycle's speed rests on them";
   EXPECT_CALLS(Calls(4, "SwapBuffers"), TakeCalls());
-  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "never validated: the next paint request follows";
+  EXPECT_EQ(TestSaver.Surface.ShownStep, 4);
+
+  // A paint request is validated, drawing nothing itself: the next frame draws the
+  // state shown again, advancing nothing.
+  InvalidateRect(window, nullptr, FALSE);
+  EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0);
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "validated: no flood of paint requests";
+  EXPECT_EQ(TestSaver.Surface.ShownStep, -1) << "what was painted over is drawn again";
+  EXPECT_CALLS(Calls{}, TakeCalls());
+  EXPECT_EQ(FrameCounter, start + 2 * 4);
 
   EXPECT_TRUE(DestroyWindow(window));
   EXPECT_CALLS((Calls{"ChangeDisplaySettingsA(NULL, 0)", "wglMakeCurrent(none)", "wglDeleteContext(context)"}),
@@ -355,6 +387,8 @@ TEST_F(SceneWindowLife, EachSetUpFailureShowsOneErrorBoxAndEndsTheLoop) {
     }
     const int32_t frames = FrameCounter;
     SendMessageA(window, WM_PAINT, 0, 0);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "validated all the same";
+    EXPECT_FALSE(SceneFrameTarget(TestSaver).Surface(&TestSaver, 0).Ready) << "no surface to draw on";
     EXPECT_EQ(FrameCounter, frames) << "no frame without a scene";
     EXPECT_CALLS(Calls{}, TakeCalls());
     Platform.FailStep = "";
@@ -368,16 +402,15 @@ TEST_F(SceneWindowLife, EachSetUpFailureShowsOneErrorBoxAndEndsTheLoop) {
 // then each monitor gets its own projection, viewport and scissor box and one draw, the
 // first advancing the scene and the others drawing the same state; one swap. The layout
 // is taken at the first frame and again only after WM_DISPLAYCHANGE or a change of
-// "Monitors"; one monitor, "Monitors" 0 and the preview draw today's frame.
+// "Monitors"; one monitor, "Monitors" 0 and the preview draw one scene over the window.
 class SceneWindowMonitors : public SceneWindowLife {
  protected:
   void SetUp() override {
     SceneWindowLife::SetUp();
-    PreviewMode = false;
+    TestSaver.Preview = false;
   }
   void TearDown() override {
     StopRecordingPlacement();
-    PreviewMode = true;
     SceneWindowLife::TearDown();
   }
   // A set-up window with the placement recorded from here on; its set-up calls dropped.
@@ -388,7 +421,11 @@ class SceneWindowMonitors : public SceneWindowLife {
     TakeCalls();
     return window;
   }
-  static void Paint(HWND window) { EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0); }
+  // One frame after a paint request, as when the window is uncovered.
+  static void Paint(HWND window) {
+    EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(DrawFrames(1), 0);
+  }
 };
 
 // A 160 x 120 window over a monitor of 100 x 120 and one of 60 x 80 beside it, 40 pixels
@@ -399,8 +436,14 @@ const Calls TwoMonitorFrame = {
     "glViewport(0, 0, 100, 120)", "gluPerspective(aspect 0.8333)", "glViewport(0, 0, 100, 120)",
     "glScissor(0, 0, 100, 120)", "draw",
     "glViewport(0, 0, 60, 80)", "gluPerspective(aspect 0.7500)", "glViewport(100, 0, 60, 80)",
-    "glScissor(100, 0, 60, 80)", "draw",
+    "glScissor(100, 0, 60, 80)", "draw", "glDisable(scissor)",
     "SwapBuffers"};
+const Calls OneSceneFrame = {"glDisable(scissor)", "glViewport(0, 0, 160, 120)", "gluPerspective(aspect 1.3333)",
+                             "draw", "SwapBuffers"};
+Calls Then(Calls first, const Calls& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
 
 TEST_F(SceneWindowMonitors, EachFrameDrawsOnceOnEveryMonitorAndAdvancesOnce) {
   Platform.Monitors = TwoMonitors;
@@ -442,8 +485,8 @@ TEST_F(SceneWindowMonitors, TheWindowsOriginIsSubtracted) {
   EXPECT_TRUE(DestroyWindow(window));
 }
 
-// The frame of one scene over the window is today's, call for call: no scissor, no clear
-// of the host's own, no viewport or projection of its own.
+// The frame of one scene over the window: the window's viewport and projection, no
+// scissor box and no clear of the whole (the backdrop's own clear covers it).
 TEST_F(SceneWindowMonitors, OneSceneOverTheWindowIsTodaysFrame) {
   struct Case {
     const char* What;
@@ -462,16 +505,17 @@ TEST_F(SceneWindowMonitors, OneSceneOverTheWindowIsTodaysFrame) {
     test_store::Delete();
     if (c.MonitorsValue != nullptr) test_store::WriteDword("Monitors", uint32_t(atoi(c.MonitorsValue)));
     Platform.Monitors = c.Monitors;
-    PreviewMode = c.Preview;
+    TestSaver.Preview = c.Preview;
     HWND window = CreateRecorded();
     ASSERT_NE(window, nullptr);
     Paint(window);
     Paint(window);
     Calls expected = c.Enumerated ? Calls{"EnumDisplayMonitors"} : Calls{};
-    for (int frame = 0; frame < 2; ++frame) expected.insert(expected.end(), {"draw", "SwapBuffers"});
+    for (int frame = 0; frame < 2; ++frame) expected.insert(expected.end(), OneSceneFrame.begin(), OneSceneFrame.end());
     EXPECT_CALLS(expected, TakeCalls());
     StopRecordingPlacement();
     EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(TakeQuit(), 0) << "the tear-down's quit request, taken before the next window's frames";
   }
 }
 
@@ -480,12 +524,12 @@ TEST_F(SceneWindowMonitors, DisplayChangeTakesTheNewLayoutAtTheNextFrame) {
   HWND window = CreateRecorded();
   ASSERT_NE(window, nullptr);
   Paint(window);
-  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "draw", "SwapBuffers"}), TakeCalls());
+  EXPECT_CALLS(Then({"EnumDisplayMonitors"}, OneSceneFrame), TakeCalls());
 
   // A second monitor arrives: nothing changes until the platform says so.
   Platform.Monitors = TwoMonitors;
   Paint(window);
-  EXPECT_CALLS((Calls{"draw", "SwapBuffers"}), TakeCalls());
+  EXPECT_CALLS(OneSceneFrame, TakeCalls());
   SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
   EXPECT_CALLS(Calls{}, TakeCalls());  // taken at the next frame, not in the message
   Paint(window);
@@ -493,19 +537,17 @@ TEST_F(SceneWindowMonitors, DisplayChangeTakesTheNewLayoutAtTheNextFrame) {
   both.insert(both.end(), TwoMonitorFrame.begin(), TwoMonitorFrame.end());
   EXPECT_CALLS(both, TakeCalls());
 
-  // Back to one: the scissor goes and the window's own viewport and projection return.
+  // Back to one: the window's own viewport and projection, no scissor box.
   Platform.Monitors = {{0, 0, 160, 120}};
   SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
   Paint(window);
-  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "glDisable(scissor)", "glViewport(0, 0, 160, 120)",
-                      "gluPerspective(aspect 1.3333)", "draw", "SwapBuffers"}),
-               TakeCalls());
+  EXPECT_CALLS(Then({"EnumDisplayMonitors"}, OneSceneFrame), TakeCalls());
 
   // No monitor reported at all: one scene over the window.
   Platform.EnumFails = true;
   SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(160, 120));
   Paint(window);
-  EXPECT_CALLS((Calls{"EnumDisplayMonitors", "draw", "SwapBuffers"}), TakeCalls());
+  EXPECT_CALLS(Then({"EnumDisplayMonitors"}, OneSceneFrame), TakeCalls());
   EXPECT_TRUE(DestroyWindow(window));
 }
 
@@ -516,7 +558,7 @@ TEST_F(SceneWindowMonitors, AChangedMonitorsValueShowsAtTheNextFrame) {
   HWND window = CreateRecorded();
   ASSERT_NE(window, nullptr);
   Paint(window);
-  EXPECT_CALLS((Calls{"draw", "SwapBuffers"}), TakeCalls());
+  EXPECT_CALLS(OneSceneFrame, TakeCalls());
   test_store::WriteDword("Monitors", 1);
   Paint(window);
   Calls both = {"EnumDisplayMonitors"};
@@ -524,10 +566,48 @@ TEST_F(SceneWindowMonitors, AChangedMonitorsValueShowsAtTheNextFrame) {
   EXPECT_CALLS(both, TakeCalls());
   test_store::WriteDword("Monitors", 0);
   Paint(window);
-  EXPECT_CALLS((Calls{"glDisable(scissor)", "glViewport(0, 0, 160, 120)", "gluPerspective(aspect 1.3333)", "draw",
-                      "SwapBuffers"}),
-               TakeCalls());
+  EXPECT_CALLS(OneSceneFrame, TakeCalls());
   EXPECT_TRUE(DestroyWindow(window));
+}
+
+// The set-up seeds from the clock before it builds the initial state: the first frame
+// shows the state that the clock's seed gives, not one built from whatever the source
+// held before the window was made.
+using SceneWindowStart = SceneWindowMonitors;
+TEST_F(SceneWindowStart, TheFirstFrameShowsTheStateOfTheClocksSeed) {
+  TestSaver.Preview = true;  // one scene, no dismissal rule
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SeedScene(12345);  // the source before the window: any seed but the clock's
+    // A free fork keeps its vertices through a set-up; the colours follow the settings.
+    const SceneStateRecord earlier = SceneState;
+    const std::time_t second = std::time(nullptr);
+    HWND window = CreateRecorded();
+    ASSERT_NE(window, nullptr);
+    const int32_t counter = FrameCounter;
+    // The set-up's last step makes the context current again, after SetUpScene.
+    const int erasesAtSetUp = Platform.ErasesAtMakeCurrent;
+    Platform.Drawn.clear();
+    Platform.ErasesAtDraw.clear();
+    EXPECT_EQ(DrawFrames(1), 0);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(TakeQuit(), 0);
+    if (std::time(nullptr) != second) continue;  // crossed a second: the seed is unknown
+    ASSERT_EQ(Platform.Drawn.size(), 1u);
+    // The first frame as the state printer makes it: the clock's seed, the initial
+    // state, one step. An erase request the platform sends once the state is built (an
+    // expose of the new window, even while it is being made) reseeds the source again
+    // before that step, as it does in the saver.
+    SeedSceneFromClock(0);
+    std::memcpy(SceneState.Bolts, earlier.Bolts, sizeof earlier.Bolts);
+    std::memcpy(SceneState.Forks, earlier.Forks, sizeof earlier.Forks);
+    SetUpSceneState();
+    if (Platform.ErasesAtDraw[0] > erasesAtSetUp) SeedSceneFromClock(0);
+    FrameCounter = counter;
+    AdvanceScene();
+    EXPECT_TRUE(SameState(SceneState, Platform.Drawn[0])) << "the first frame was built from another seed";
+    return;
+  }
+  FAIL() << "the clock kept crossing seconds";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "host/win32/startup.h"
 #include "scene/scene_session.h"
 
-int RunSaver(HWND, SceneProcedure) {
+int RunSaver(HWND, SceneLayer) {
   SetSaverRunning(true);
   std::printf("running\n");
   std::fflush(stdout);
@@ -27,5 +27,5 @@ int RunSaver(HWND, SceneProcedure) {
 
 int main(int argc, char** argv) {
   StartSceneProcess();
-  return HostMain(GetModuleHandleA(nullptr), argc > 1 ? argv[1] : "", nullptr);
+  return HostMain(GetModuleHandleA(nullptr), argc > 1 ? argv[1] : "", SceneLayer{});
 }

@@ -1,6 +1,6 @@
 // A saver run for window-message conformance tests: the real RunSaver and class
 // procedure on a thread of their own, with a recording stand-in for the scene layer
-// (RecordingSceneProc), handed to RunSaver as the program hands it SceneWindowProc.
+// (RecordingScene), handed to RunSaver as the program hands it SceneWindowLayer.
 // Include in exactly one file of a test executable.
 #pragma once
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@ struct SceneStandIn {
   MessageLog Log;
   std::set<UINT> Recorded;            // messages worth recording in this test
   std::atomic<bool> SwallowCloses{true};  // keep the window through a table of closing rows
+  bool AcceptCloseAtCreate = false;       // the run starts with a close already accepted
   std::atomic<HWND> Window{nullptr};
   std::atomic<HCURSOR> CursorAtCreate{nullptr};  // the saver thread's cursor when the scene saw WM_CREATE
   HANDLE Created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -41,39 +42,51 @@ SceneStandIn Scene;
 }  // namespace
 
 // The scene layer as the saver class procedure sees it: record, then behave as the
-// real one does for what it handles, and pass the rest to DefaultSaverProc.
-LRESULT RecordingSceneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// real one does for what it handles, and leave the rest to the saver's rules.
+bool RecordingSceneMessage(SaverWindow& saver, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                           LRESULT* result) {
+  *result = 0;
   if (message == Flush) {
     SetEvent(Scene.Flushed);
-    return 0;
+    return true;
   }
   if (message == CursorAfter) {
     const CursorProbe* probe = reinterpret_cast<const CursorProbe*>(lParam);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     SendMessageA(window, probe->Message, probe->wParam, probe->lParam);  // same thread: a plain call
-    return GetCursor() == nullptr;
+    *result = GetCursor() == nullptr;
+    return true;
   }
   if (Scene.Recorded.count(message) != 0) Scene.Log.Add(message, wParam);
   switch (message) {
     case WM_CREATE:
       Scene.CursorAtCreate = GetCursor();
+      if (Scene.AcceptCloseAtCreate) saver.CloseAllowed = true;
       Scene.Window = window;
       SetEvent(Scene.Created);
-      return 0;
+      return true;
     case WM_PAINT:
       ValidateRect(window, nullptr);  // the stand-in draws nothing; keep the thread idle
-      return 0;
+      return true;
     case WM_ERASEBKGND:
-      return 0;
+      return true;
     case WM_DESTROY:
       PostQuitMessage(0);
-      return 0;
+      return true;
     case WM_CLOSE:
-      if (Scene.SwallowCloses) return 0;
-      break;
+      return Scene.SwallowCloses;
   }
-  return DefaultSaverProc(window, message, wParam, lParam);
+  return false;
 }
+
+// The stand-in draws no frames: the saver's own pump and wait, until WM_QUIT.
+int RecordingSceneRun(SaverWindow&) {
+  int code = 0;
+  while (PumpSaverMessages(&code)) WaitForSaverMessage(INFINITE);
+  return code;
+}
+
+const SceneLayer RecordingScene = {RecordingSceneMessage, RecordingSceneRun};
 
 namespace {
 
@@ -124,7 +137,7 @@ struct Row {
 
 class SaverRun : public ::testing::Test {
  protected:
-  // Starts RunSaver(parent, RecordingSceneProc) on a thread of its own, as the only GUI thread of a saver.
+  // Starts RunSaver(parent, RecordingScene) on a thread of its own, as the only GUI thread of a saver.
   void Start(HWND parent, std::set<UINT> recorded) {
     Scene.Recorded = std::move(recorded);
     Scene.Recorded.insert(WM_CLOSE);
@@ -173,7 +186,7 @@ class SaverRun : public ::testing::Test {
   static DWORD WINAPI Thread(void* self) {
     SaverRun* run = static_cast<SaverRun*>(self);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));  // a shape for the saver to take away
-    run->result_ = RunSaver(run->parent_, RecordingSceneProc);
+    run->result_ = RunSaver(run->parent_, RecordingScene);
     return 0;
   }
 
