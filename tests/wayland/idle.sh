@@ -17,7 +17,7 @@ savers() { local sh; for sh in $(pgrep -P "$(pid_of idle)"); do pgrep -P "$sh"; 
 on_exit 'for p in $(savers); do kill -KILL "$p" 2>/dev/null; done'
 has_saver() { [ -n "$(savers)" ]; }
 
-if wait_for has_saver && wait_for lit HEADLESS-1 && wait_for lit HEADLESS-2; then
+if wait_for has_saver && wait_for sphere_on HEADLESS-1 480 270 && wait_for sphere_on HEADLESS-2 640 360; then
   pass "after a second of idle the saver runs and draws on both outputs"
   saver_pid=$(savers)
   check "it runs as quillomarent --wayland" grep -q -- '--wayland' "/proc/$saver_pid/cmdline"
