@@ -156,12 +156,22 @@ check "the saver is gone once the lock shows" wait_for no_saver
 # attached a buffer to a surface on each output before the saver's last message. A
 # desktop shown between the two lasts a frame or so, and the pictures above catch it
 # only when a grim was waiting for that frame; this holds whichever frames they caught.
-lock_drawn=$(awk '/-> wl_surface@[0-9]+\.attach/ {
-                    split($0, p, "wl_surface@"); id = p[2] + 0
-                    if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", substr($1, 2); exit } } }' "$E2E_LOG")
-saver_end=$(grep "^\[" "$E2E_TMP/saver.log" 2>/dev/null | tail -n 1 | awk '{printf "%.3f", substr($1, 2)}')
+# libwayland stamps each message "[%7u.%03u]": milliseconds of the real-time clock in 32
+# bits, so a stamp below a million is padded with blanks after the bracket, and the
+# count wraps every 49.7 days (4294967.296 s): the order is the sign of the difference
+# taken modulo that.
+stamp='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
+lock_drawn=$(awk "$stamp"'
+  /-> wl_surface@[0-9]+\.attach/ {
+    split($0, p, "wl_surface@"); id = p[2] + 0
+    if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$E2E_LOG")
+saver_end=$(grep "^\[" "$E2E_TMP/saver.log" 2>/dev/null | tail -n 1 | awk "$stamp"' END { if (t != "") printf "%.3f", t }')
 echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"
 check "the lock drew on both outputs before the saver ended" \
-  awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {exit !(l != "" && s != "" && l + 0 < s + 0)}'
+  awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {
+    if (l == "" || s == "") exit 1
+    d = s - l; wrap = 4294967.296
+    if (d > wrap / 2) d -= wrap; else if (d < -wrap / 2) d += wrap
+    exit !(d > 0) }'
 
 end_namespace
