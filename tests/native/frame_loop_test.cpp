@@ -13,6 +13,7 @@
 #include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
+#include "support/scene_snapshot.h"
 
 namespace {
 
@@ -161,21 +162,6 @@ void FakeWait(void* host, int64_t until) {
 int FakeStopped(void* host) {
   const FakeHost& h = HostOf(host);
   return h.Case->StopAt != Never && h.Clock >= h.Case->StopAt ? 15 : 0;
-}
-
-// Everything a step may change: the scene state, the counter and the generator.
-struct Snapshot {
-  SceneStateRecord State;
-  int32_t Counter;
-  uint32_t Random;
-};
-
-Snapshot Take() {
-  Snapshot s;
-  std::memcpy(&s.State, &SceneState, sizeof SceneState);
-  s.Counter = FrameCounter;
-  s.Random = RandomState();
-  return s;
 }
 
 // A process as a host starts it: all zero (free fork slots keep their vertices), the

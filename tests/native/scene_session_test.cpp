@@ -19,33 +19,11 @@
 #include "scene/scene_session.h"
 #include "scene/simulation.h"
 #include "settings/settings.h"
+#include "support/scene_snapshot.h"
 
 namespace {
 
 constexpr int W = 160, H = 120;
-
-// Everything a frame may change: the scene state, the counter and the generator.
-struct Snapshot {
-  SceneStateRecord State;
-  int32_t Counter;
-  uint32_t Random;
-};
-
-Snapshot Take() {
-  Snapshot s;
-  std::memcpy(&s.State, &SceneState, sizeof SceneState);
-  s.Counter = FrameCounter;
-  s.Random = RandomState();
-  return s;
-}
-
-// Byte for byte; the first differing part named, "" when equal.
-std::string Difference(const Snapshot& a, const Snapshot& b) {
-  if (a.Counter != b.Counter) return "frame counter " + std::to_string(a.Counter) + " vs " + std::to_string(b.Counter);
-  if (a.Random != b.Random) return "generator " + std::to_string(a.Random) + " vs " + std::to_string(b.Random);
-  if (std::memcmp(&a.State, &b.State, sizeof a.State) != 0) return "scene state";
-  return "";
-}
 
 std::vector<uint8_t> Picture() {
   const uint8_t* pixels = FinishOffscreen();

@@ -226,3 +226,17 @@ refused() {
     fail "$what: expected one line matching '$pattern', got $lines: $(head -c 400 "$E2E_TMP/err")"
   fi
 }
+# new_frames_in MS NAME: pictures taken one after another for MS milliseconds with the
+# sourcing script's timed_shot (NAME0, NAME1, ...), then "CHANGES PICTURES" printed: how
+# many of them differ from the one before, and how many were taken.
+new_frames_in() {
+  local end i=0 changes=0
+  now_ms; end=$((REPLY + $1))
+  timed_shot "$2$i" || return 1
+  while ! passed "$end"; do
+    i=$((i + 1))
+    timed_shot "$2$i" || return 1
+    [ "$(changed_pixels "$E2E_TMP/$2$((i - 1)).png" "$E2E_TMP/$2$i.png")" -gt 0 ] && changes=$((changes + 1))
+  done
+  echo "$changes $((i + 1))"
+}

@@ -51,14 +51,8 @@ expect_eq "--delay 50000: SIGTERM ends it" 143 "$(wait_exit steps)"
 saver slow --seed "$seed" --delay 500000
 wait_for sphere_on HEADLESS-1 "$w" "$h" || fail "--delay 500000: the output never showed a frame"
 : >"$E2E_TMP/times"
-i=0 changes=0
-now_ms; end=$((REPLY + 2000))
-timed_shot "slow$i"
-while ! passed "$end"; do
-  i=$((i + 1))
-  timed_shot "slow$i"
-  [ "$(changed_pixels "$E2E_TMP/slow$((i - 1)).png" "$E2E_TMP/slow$i.png")" -gt 0 ] && changes=$((changes + 1))
-done
-check "--delay 500000: $changes new frames among $((i + 1)) pictures in 2 s, 2 to 8" test "$changes" -ge 2 -a "$changes" -le 8
+read -r changes pictures <<<"$(new_frames_in 2000 slow)"
+check "--delay 500000: ${changes:-no} new frames among ${pictures:-no} pictures in 2 s, 2 to 8" \
+  test "${changes:-0}" -ge 2 -a "${changes:-0}" -le 8
 kill -TERM "$(pid_of slow)"
 expect_eq "--delay 500000: SIGTERM ends it" 143 "$(wait_exit slow)"
