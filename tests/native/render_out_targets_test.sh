@@ -3,7 +3,7 @@
 # gives the same PNG as --out FILE, and /dev/null takes the picture and stays the null
 # device. As root the tool runs as nobody, as a normal user would (and so that a fault
 # could never replace the machine's /dev/stdout or /dev/null).
-# usage: render_special_out_test.sh QUILLOMARENT_RENDER
+# usage: render_out_targets_test.sh QUILLOMARENT_RENDER
 set -u
 render=$1
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-special-out.XXXXXX")
