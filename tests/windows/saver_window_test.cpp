@@ -301,16 +301,27 @@ class ForeignSaverWindow {
     std::string line, part;
     while (line.find('\n') == std::string::npos && !(part = host_.ReadSome()).empty()) line += part;
     if (line.rfind("hwnd=", 0) == 0) window_ = HWND(uintptr_t(std::strtoul(line.c_str() + 5, nullptr, 10)));
+    if (window_ != nullptr) return;
+    if (!host_.Started()) {
+      why_ = "the host did not start: CreateProcess error " + std::to_string(host_.StartError());
+      return;
+    }
+    const DWORD code = host_.Wait(5000);
+    why_ = "the host printed \"" + line + "\" and " +
+           (code == STILL_ACTIVE ? std::string("is still running") : "ended with " + std::to_string(code));
   }
   ~ForeignSaverWindow() {
     if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
     if (host_.Wait(5000) == STILL_ACTIVE) host_.Terminate();  // it holds this test's output
   }
   HWND Window() const { return window_; }
+  // Why there is no window, when there is none.
+  const std::string& Why() const { return why_; }
 
  private:
   ChildProcess host_;
   HWND window_ = nullptr;
+  std::string why_;
 };
 
 // Only a window of this same program file is a running saver. Where the platform cannot
@@ -319,7 +330,7 @@ class ForeignSaverWindow {
 TEST(SingleInstance, AShownOneOfAnotherProgramCountsOnlyWhereNoProgramCanBeTold) {
   ASSERT_TRUE(RegisterTestClass("WindowsScreenSaverClass", DefWindowProcA));
   ForeignSaverWindow foreign;
-  ASSERT_NE(foreign.Window(), nullptr) << "the host did not start";
+  ASSERT_NE(foreign.Window(), nullptr) << foreign.Why();
   ASSERT_TRUE(IsWindowVisible(foreign.Window()));
   HWND front = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);

@@ -41,7 +41,11 @@ SCR_WIN=$(winpath "$QUILLO_SCR")
 # The probe's exit code, its output without the console's carriage returns.
 probe() {
   wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r'
-  return "${PIPESTATUS[0]}"
+  local status=${PIPESTATUS[0]}
+  # Many probes fail while a wait goes on. A status past 3 (Wine's, a crash's, or the code
+  # of the program a `run` started) is kept for the failure report.
+  [ "$status" -le 3 ] || echo "probe $*: exit status $status" >>"$E2E_WINE_LOG"
+  return "$status"
 }
 # The saver's control ids and window styles, as the probe has them from the header the
 # resources and the saver are built with: ID_CANCEL, ID_MAIN_COLOUR, STYLE_STRIP and so on.
@@ -112,8 +116,12 @@ shot() { xwd -root -silent | convert xwd:- "$1"; }
 # screen, the screenshot in FILE. The X focus follows the saver's activation a little
 # later than its window shows: keys are sent after this.
 wait_drawn() {
-  local w h
-  read -r w h <<<"$(probe screen)"
+  local w h size
+  size=$(probe screen) && read -r w h <<<"$size"
+  if ! [[ ${w:-} =~ ^[0-9]+$ && ${h:-} =~ ^[0-9]+$ ]]; then
+    echo "the probe gave no screen size: \"$size\"" >>"$E2E_WINE_LOG"
+    return 1
+  fi
   wait_for core_drawn "$1" "$w" "$h"
 }
 core_drawn() {

@@ -19,6 +19,7 @@ class ChildProcess {
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
+    if (!started_) startError_ = GetLastError();
     CloseHandle(writeEnd);
   }
   ~ChildProcess() {
@@ -32,11 +33,17 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return started_ != FALSE; }
-  // What one read of the pipe brings: the first line or lines the child wrote.
+  // GetLastError() of a CreateProcessA that failed, else 0.
+  DWORD StartError() const { return startError_; }
+  // What one read of the pipe brings: the first line or lines the child wrote; empty only
+  // once every writer is gone. A read can succeed with no bytes (a writer wrote zero
+  // bytes, which a C runtime may do), and that is no end.
   std::string ReadSome() {
     char text[4096];
     DWORD got = 0;
-    return ReadFile(output_, text, sizeof text, &got, nullptr) ? std::string(text, got) : std::string();
+    while (ReadFile(output_, text, sizeof text, &got, nullptr))
+      if (got > 0) return std::string(text, got);
+    return std::string();
   }
   // Everything until every writer (the child and whatever inherited its output) is gone.
   std::string ReadToEnd() {
@@ -60,4 +67,5 @@ class ChildProcess {
   HANDLE output_ = nullptr;
   PROCESS_INFORMATION info_{};
   BOOL started_ = FALSE;
+  DWORD startError_ = 0;
 };
