@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 WINE_SLOTS ?= $(shell n=$$(( $$(nproc) / 2 )); [ $$n -ge 2 ] || n=2; echo $$n)
 WINDOWS_BIN := build/windows/bin
 
-.PHONY: all deps build native windows asan run run-windows run-x11 run-wayland render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
+.PHONY: all deps build trees native windows asan run run-windows run-x11 run-wayland render test test-strict test-load test-load-suites test-native test-asan test-windows bench bench-x11 bench-wayland package package-windows package-linux clean
 
 all: build
 
@@ -65,16 +65,30 @@ render: native
 RETRIED := build/passed-on-retry
 ctest_run = $(if $(STRICT),ctest $(2),tools/ctest-retry $(RETRIED) $(1) $(2))
 
-test: build asan
+#
+# The three trees build at once: each build is parallel, its configuring and linking are
+# not. The Windows suite, in Wine sessions of its own, runs beside the native and
+# sanitized ones; its output is shown when it ends.
+WINDOWS_LOG := build/windows/suite.log
+test: trees
 	@rm -f $(RETRIED)
 	@status=0; \
-	for suite in native asan windows; do $(MAKE) --no-print-directory test-$$suite || status=1; done; \
+	$(MAKE) --no-print-directory test-windows >$(WINDOWS_LOG) 2>&1 & windows=$$!; \
+	for suite in native asan; do $(MAKE) --no-print-directory test-$$suite || status=1; done; \
+	wait $$windows || status=1; cat $(WINDOWS_LOG); \
 	if [ -s $(RETRIED) ]; then echo "passed only when run a second time (flaky, to be mended):"; sort -u $(RETRIED) | sed 's/^/  /'; \
 	else echo "no test needed a second run"; fi; \
 	exit $$status
 
-test-strict: build asan
-	$(MAKE) --no-print-directory -k STRICT=1 test-native test-asan test-windows
+test-strict: trees
+	@status=0; \
+	$(MAKE) --no-print-directory STRICT=1 test-windows >$(WINDOWS_LOG) 2>&1 & windows=$$!; \
+	for suite in native asan; do $(MAKE) --no-print-directory STRICT=1 test-$$suite || status=1; done; \
+	wait $$windows || status=1; cat $(WINDOWS_LOG); \
+	exit $$status
+
+trees:
+	@$(MAKE) --no-print-directory -j3 native windows asan
 
 test-native:
 	$(call ctest_run,build/native,--preset native -j $(JOBS))
