@@ -1,7 +1,6 @@
 #include "common/stop_signal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -81,12 +80,6 @@ bool WatchStopSignals(std::string* error) {
 }
 
 void StopSignalsToLoop() { Stop.InLoop.store(true); }
-
-void AwaitStopSignal(int milliseconds) {
-  // The signal thread ends the process itself; poll with no descriptors only sleeps,
-  // and the stop signals, blocked here, cannot cut it short.
-  poll(nullptr, 0, milliseconds);
-}
 
 int StopSignalReceived() { return Stop.Received.load(); }
 

@@ -14,9 +14,6 @@ bool WatchStopSignals(std::string* error);
 // Set-up is over: from now on a stop signal is recorded and wakes the loop instead of
 // ending the process at once.
 void StopSignalsToLoop();
-// During set-up: waits up to `milliseconds` for a stop signal, which ends the process
-// there and then; returns when none came.
-void AwaitStopSignal(int milliseconds);
 // The stop signal recorded since StopSignalsToLoop, 0 when none.
 int StopSignalReceived();
 // A descriptor that turns readable once a stop signal has been recorded, for poll.
