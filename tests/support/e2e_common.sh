@@ -189,6 +189,29 @@ steps_per_second() {
     s = (t2 - t1) / 1000; if (s <= 0) exit 1
     printf "%.1f %d %d %.3f %.3f\n", (f2 - f1) / s, f1, f2, (d1 > d2 ? d1 : d2), s }'
 }
+# check_steps_per_second WHAT NAME SEED W H STARTED SPAN: pictures NAME-first and
+# NAME-last, SPAN seconds apart, by the sourcing script's timed_shot, matched to frames
+# of the seeded run (steps_per_second); results: that they are its frames, and that it
+# stepped 57 to 63 times a second. STARTED (now_ms before the run began) bounds the
+# frames it can have made. SPAN is the span a rate is measured over, not a wait.
+check_steps_per_second() {
+  local what=$1 name=$2 seed=$3 w=$4 h=$5 started=$6 span=$7 frames rate f1 f2 diff seconds measure
+  : >"$E2E_TMP/times"
+  if ! { timed_shot "$name-first" && sleep "$span" && timed_shot "$name-last"; }; then
+    fail "$what: the pictures could not be taken"
+    return
+  fi
+  now_ms
+  # Every step the run can have made by the last picture, and a margin.
+  frames=$(((REPLY - started) * 66 / 1000 + 60))
+  if read -r rate f1 f2 diff seconds < <(steps_per_second "$seed" "$w" "$h" "$frames" "$E2E_TMP/times"); then
+    measure="$rate steps a second (frames $f1 to $f2 in $seconds s, pictures within $diff of the render's frames)"
+    check "$what: the pictures are frames of the seeded run ($measure)" awk -v d="$diff" 'BEGIN {exit !(d < 2)}'
+    check "$what: $rate steps a second, within 57 to 63" awk -v r="$rate" 'BEGIN {exit !(r >= 57 && r <= 63)}'
+  else
+    fail "$what: the pictures could not be matched to frames"
+  fi
+}
 # picture_numbers A B: "MEAN OFF TOTAL" for two pictures of one size without alpha: the
 # mean channel difference in 255ths, the pixels off by more than 10 %, all pixels.
 picture_numbers() {

@@ -24,24 +24,10 @@ timed_shot() {
   echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
 }
 
-
 now_ms; started=$REPLY
 saver steps --seed "$seed" --delay 50000
 wait_for sphere_on HEADLESS-1 "$w" "$h" || fail "--delay 50000: the output never showed a frame"
-: >"$E2E_TMP/times"
-timed_shot first
-sleep "$span"
-timed_shot last
-now_ms
-# Every step the run can have made by the last picture, and a margin.
-frames=$(( (REPLY - started) * 66 / 1000 + 60 ))
-if read -r rate f1 f2 diff seconds < <(steps_per_second "$seed" "$w" "$h" "$frames" "$E2E_TMP/times"); then
-  measure="$rate steps a second (frames $f1 to $f2 in $seconds s, pictures within $diff of the render's frames)"
-  check "--delay 50000: the pictures are frames of the seeded run ($measure)" awk -v d="$diff" 'BEGIN {exit !(d < 2)}'
-  check "--delay 50000: $rate steps a second, within 57 to 63" awk -v r="$rate" 'BEGIN {exit !(r >= 57 && r <= 63)}'
-else
-  fail "--delay 50000: the pictures could not be matched to frames"
-fi
+check_steps_per_second "--delay 50000" steps "$seed" "$w" "$h" "$started" "$span"
 kill -TERM "$(pid_of steps)"
 expect_eq "--delay 50000: SIGTERM ends it" 143 "$(wait_exit steps)"
 

@@ -29,20 +29,7 @@ for delay in 0 50000; do
   now_ms; started=$REPLY
   hack "steps$delay" --window-id "$WIN_ID" --seed "$seed" --delay "$delay"
   wait_for drawn || fail "--delay $delay: the window never showed a frame"
-  : >"$E2E_TMP/times"
-  timed_shot "first$delay"
-  sleep "$span"
-  timed_shot "last$delay"
-  now_ms
-  # Every step the run can have made by the last picture, and a margin.
-  frames=$(( (REPLY - started) * 66 / 1000 + 60 ))
-  if read -r rate f1 f2 diff seconds < <(steps_per_second "$seed" "$w" "$h" "$frames" "$E2E_TMP/times"); then
-    measure="$rate steps a second (frames $f1 to $f2 in $seconds s, pictures within $diff of the render's frames)"
-    check "--delay $delay: the pictures are frames of the seeded run ($measure)" awk -v d="$diff" 'BEGIN {exit !(d < 2)}'
-    check "--delay $delay: $rate steps a second, within 57 to 63" awk -v r="$rate" 'BEGIN {exit !(r >= 57 && r <= 63)}'
-  else
-    fail "--delay $delay: the pictures could not be matched to frames"
-  fi
+  check_steps_per_second "--delay $delay" "steps$delay" "$seed" "$w" "$h" "$started" "$span"
   kill -TERM "$(cat "$E2E_TMP/steps$delay.pid")"
   expect_eq "--delay $delay: SIGTERM ends it" 143 "$(wait_exit "steps$delay")"
   close_window
