@@ -20,10 +20,6 @@ saver run
 # Animating, not only lit: the last saver's frame may still be on the outputs, and a
 # compositor killed while this one is still setting up ends it in another step.
 wait_for animating HEADLESS-1 && wait_for animating HEADLESS-2 || fail "the saver never animated"
-for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
-read -r rc ms <<<"$(exit_ms run 3)"
-expect_eq "compositor killed: exit code" 1 "$rc"
-echo "time: the compositor's end ended it in ${ms:-?} ms"
-expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
+kill_compositor_ends "compositor killed" run sway
 # The log also holds sway's own lines, and "Killed" when its wrapper reports the SIGKILL.
 expect_eq "only that line" 1 "$(grep -vc '^\[\|^[0-9][0-9]:\|^Killed$' "$E2E_LOG")"

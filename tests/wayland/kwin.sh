@@ -55,10 +55,4 @@ expect_eq "a key: nothing printed" "" "$(cat "$E2E_TMP/key.out")"
 : >"$E2E_LOG"
 saver gone
 wait_for drawn Virtual-0 || fail "the saver never drew"
-for pid in $(compositor_pids kwin); do
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" == kwin_wayland ] && kill -KILL "$pid"
-done
-read -r rc ms <<<"$(exit_ms gone 3)"
-expect_eq "KWin killed: exit code" 1 "$rc"
-echo "time: the compositor's end ended it in ${ms:-?} ms"
-expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
+kill_compositor_ends "KWin killed" gone kwin kwin_wayland

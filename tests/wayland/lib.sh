@@ -240,6 +240,19 @@ compositor_pids() {
   [ ${#as_user[@]} -eq 0 ] || descendants "$top"
   echo "$top"
 }
+# kill_compositor_ends WHAT SAVER NAME [COMMAND]: the compositor NAME's processes
+# killed (only those whose command name is COMMAND, when given: a wrapper of its own is
+# left to end), then results: SAVER ends within 3 s with 1 and its one line, and the time.
+kill_compositor_ends() {
+  local pid rc ms
+  for pid in $(compositor_pids "$3"); do
+    [ -z "${4:-}" ] || [ "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$4" ] && kill -KILL "$pid"
+  done
+  read -r rc ms <<<"$(exit_ms "$2" 3)"
+  expect_eq "$1: exit code" 1 "$rc"
+  echo "time: the compositor's end ended it in ${ms:-?} ms"
+  expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
+}
 # stop_compositor NAME: ends it with SIGTERM (its runuser passes the signal on) and
 # waits for it.
 stop_compositor() {

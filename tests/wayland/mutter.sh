@@ -49,10 +49,4 @@ WAYLAND_DEBUG=client saver gone
 attached() { grep -q 'wl_surface@[0-9]*\.attach' "$E2E_LOG"; }
 wait_for attached || fail "the saver never attached a buffer under headless mutter"
 check "the saver runs under headless mutter" running gone
-for pid in $(compositor_pids headless); do
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" == mutter ] && kill -KILL "$pid"
-done
-read -r rc ms <<<"$(exit_ms gone 3)"
-expect_eq "mutter killed: exit code" 1 "$rc"
-echo "time: the compositor's end ended it in ${ms:-?} ms"
-expect_eq "its one line" "quillomarent: lost the connection to the Wayland compositor" "$(grep '^quillomarent' "$E2E_LOG")"
+kill_compositor_ends "mutter killed" gone headless mutter
