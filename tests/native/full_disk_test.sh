@@ -5,12 +5,7 @@
 # namespace of this test's own (a user namespace as well when not root); exit 77 (skip)
 # where the system allows neither.
 # usage: full_disk_test.sh QUILLOMARENT_RENDER
-set -u
-render=$1
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-full-disk.XXXXXX")
-E2E_LOG=/dev/null
-. "$(dirname "$0")/../support/e2e_common.sh"
-trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
+. "$(dirname "$0")/render_tool_lib.sh" "$1" full-disk
 
 namespace=()
 if unshare --user --map-root-user --mount true 2>/dev/null; then

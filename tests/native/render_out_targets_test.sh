@@ -4,12 +4,7 @@
 # device. As root the tool runs as nobody, as a normal user would (and so that a fault
 # could never replace the machine's /dev/stdout or /dev/null).
 # usage: render_out_targets_test.sh QUILLOMARENT_RENDER
-set -u
-render=$1
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-special-out.XXXXXX")
-E2E_LOG=/dev/null
-. "$(dirname "$0")/../support/e2e_common.sh"
-trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
+. "$(dirname "$0")/render_tool_lib.sh" "$1" special-out
 chmod 777 "$E2E_TMP"
 
 as_user=()

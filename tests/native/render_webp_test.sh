@@ -4,13 +4,8 @@
 # with 1 and a message naming the file and the reason; flags that make no WebP are
 # refused with 2. No failure leaves a file behind or replaces an older one.
 # usage: render_webp_test.sh QUILLOMARENT_RENDER
-set -u
-render=$1
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-webp-test.XXXXXX")
-E2E_LOG=/dev/null
-. "$(dirname "$0")/../support/e2e_common.sh"
+. "$(dirname "$0")/render_tool_lib.sh" "$1" webp-test
 dir=$E2E_TMP
-trap 'ended_with $?; end_script "the tool tested" echo "$render"' EXIT
 
 # Written: WIDTH HEIGHT PICTURES EVERY, then the total play time in ms (PICTURES x EVERY / 60 s).
 for row in "48 30 6 2 200" "33 17 3 1 50" "20 12 2 60 2000"; do
