@@ -46,7 +46,7 @@ no_decoy_ran "/s"
 # --- /p HWND: the preview inside a window of another process; closing that ends it.
 start_host host 60 60 200 150
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
-start preview wine "$scr" /p "$host"
+start preview windows_run "$scr" /p "$host"
 # The host's saver child, once it appears.
 has_preview_child() { [ -n "$(child_of "$host" 'class=WindowsScreenSaverClass')" ]; }
 preview=""

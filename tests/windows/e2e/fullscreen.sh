@@ -82,7 +82,7 @@ fi
 # --- A second full-screen start raises the first and leaves it running.
 if start_saver first s && wait_drawn "$E2E_TMP/first.png"; then
   first=$(field "$saver" hwnd)
-  wine "$QUILLO_SCR" /s >/dev/null 2>>"$E2E_WINE_LOG" </dev/null
+  windows_run "$QUILLO_SCR" /s
   expect_eq "a second /s exits with" 0 $?
   expect_eq "the second start leaves the saver running" running "$(settled_exit first)"
   expect_eq "still one saver window, the first" "$first" "$(saver_handles)"
@@ -123,7 +123,7 @@ if [ -n "$decoy" ]; then
   expect_eq "the decoy is shown, 1 x 1, off the screen" "-5000,-5000,-4999,-4999 visible=1" \
     "$(field "$line" rect) visible=$(field "$line" visible)"
   xdotool mousemove "$rest_x" "$rest_y"
-  start past_decoy wine "$QUILLO_SCR" /s
+  start past_decoy windows_run "$QUILLO_SCR" /s
   if wait_for the_saver_besides "$decoy"; then
     expect_eq "the saver beside the decoy covers the screen" "0,0,$screen_w,$screen_h" "$(field "$saver" rect)"
     wait_drawn "$E2E_TMP/past_decoy.png" || fail "no scene on the screen beside the decoy"

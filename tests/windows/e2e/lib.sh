@@ -37,6 +37,25 @@ E2E_RUN_MS=$((E2E_WAIT * 4000))
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 SCR_WIN=$(winpath "$QUILLO_SCR")
 
+# windows_run PROGRAM ARGS...: runs the Windows program PROGRAM (a Unix path) with ARGS
+# and returns the exit code Windows gives it (its low 8 bits), for `start`. Wine's own
+# exit status is not that code: once a program's last thread has ended, wineserver sends
+# its Unix process SIGKILL after a few polls, which under load can land before the
+# process has left and reads as 137. The probe, its parent, reads the code as Windows
+# has it; 254 when the probe gives none (its line goes to the log).
+windows_run() {
+  local result=$E2E_TMP/windows_run.$BASHPID line child
+  wine "$QUILLO_PROBE" run --timeout "$E2E_RUN_MS" - "\"$(winpath "$1")\" ${*:2}" >"$result" \
+    2>>"$E2E_WINE_LOG" </dev/null &
+  child=$!
+  trap 'kill "$child" 2>/dev/null' TERM
+  wait "$child"
+  line=$(tr -d '\r' <"$result" | tail -n 1)
+  if [[ $line =~ ^exit\ (-?[0-9]+)$ ]]; then return $((BASH_REMATCH[1] & 255)); fi
+  echo "windows_run $*: the probe gave no exit code: '$line'" >>"$E2E_WINE_LOG"
+  return 254
+}
+
 
 # The probe's exit code, its output without the console's carriage returns.
 probe() {
@@ -143,7 +162,7 @@ frame_changed() {
 # and sets $saver to the probe line of its full-screen window once that shows. Without
 # one: a failure with what is on the screen, and status 1.
 start_full_screen() {
-  start "$1" wine "${3:-$QUILLO_SCR}" "$2"
+  start "$1" windows_run "${3:-$QUILLO_SCR}" "$2"
   saver=$(window WindowsScreenSaverClass "Screen Saver")
   [ -n "$saver" ] && return
   fail "$1 ($2): no window of class WindowsScreenSaverClass titled \"Screen Saver\"; on the screen:"

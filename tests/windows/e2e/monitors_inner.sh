@@ -56,7 +56,7 @@ set_monitors 1
 host_w=400 host_h=300
 start_host host 1080 200 "$host_w" "$host_h"
 if [ -n "$host" ]; then
-  start preview wine "$QUILLO_SCR" /p "$host"
+  start preview windows_run "$QUILLO_SCR" /p "$host"
   # The preview's frames never reach the screen (preview.sh): read them where they are.
   preview_frame() {
     "$QUILLO_XGRAB" "${host_w}x$host_h" "$E2E_TMP/preview.ppm" 2>>"$E2E_WINE_LOG" &&

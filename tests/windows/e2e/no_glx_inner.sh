@@ -6,7 +6,7 @@
 report_nested_session "$1"
 
 check "this X server has no GLX" bash -c '! xdpyinfo | grep -qx " *GLX"'
-start saver wine "$QUILLO_SCR" /s
+start saver windows_run "$QUILLO_SCR" /s
 box=$(window '#32770' Error)
 if [ -n "$box" ]; then
   text=$(field "$(child_of "$(field "$box" hwnd)" 'id=65535')" title)

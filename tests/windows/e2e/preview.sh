@@ -51,7 +51,7 @@ wait_children() { wait_for children_are "$1"; }
 
 start_host host "$host_x" "$host_y" "$host_w" "$host_h"
 [ -n "$host" ] || { fail "the test host window did not start"; exit; }
-start preview wine "$QUILLO_SCR" /p "$host"
+start preview windows_run "$QUILLO_SCR" /p "$host"
 wait_children 1 || { fail "no preview child in the host window"; exit; }
 preview_line=$(child_of "$host" 'class=WindowsScreenSaverClass')
 preview=$(field "$preview_line" hwnd)
@@ -96,7 +96,7 @@ if start_full_screen fullscreen /s; then
 fi
 
 # --- The dialog, owned by the host, saves a setting; the running preview follows it.
-start dialog wine "$QUILLO_SCR" "/c:$host"
+start dialog windows_run "$QUILLO_SCR" "/c:$host"
 dialog_line=$(window '#32770' "Quillomarent Screen Saver")
 if [ -n "$dialog_line" ]; then
   dialog=$(field "$dialog_line" hwnd)
@@ -116,7 +116,7 @@ fi
 
 # --- The handle wraps modulo 2^32 (and /l is the preview too); a WM_CLOSE from another
 # party ends that preview alone.
-start wrapped wine "$QUILLO_SCR" /l $((host + 4294967296))
+start wrapped windows_run "$QUILLO_SCR" /l $((host + 4294967296))
 if wait_children 2; then
   pass "/l with the handle plus 2^32 runs a second preview in the host"
   second=$(preview_children | grep -vx "$preview" | head -n1)
