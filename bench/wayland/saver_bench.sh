@@ -8,7 +8,8 @@
 # - steps a second: 300 over the time between a --frames 60 run and a --frames 360 run
 #   holding their last step (the last moment each one's CPU time grew, once it has not
 #   grown for half a second);
-# - CPU cores busy, user plus system time over the same 10 s, the saver's and sway's.
+# - CPU cores busy, user plus system time over the same 10 s, the saver's and sway's;
+# - milliseconds from SIGTERM, sent while it draws, to the saver's exit.
 # A benchmark, not a test: the figures depend on the machine and its load.
 set -u
 after=$(cd "${1:-build/native/bin}" && pwd) || exit 1
@@ -41,10 +42,10 @@ held_after() {
 
 . "$here/../../tests/wayland/lib.sh"
 
-# measure BIN OUTPUTS: "FRAMES STEPS SAVER_CPU SWAY_CPU", FRAMES the rates of each
-# output joined by slashes.
+# measure BIN OUTPUTS: "FRAMES STEPS SAVER_CPU SWAY_CPU TERM_MS", FRAMES the rates of
+# each output joined by slashes.
 measure() {
-  local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid log cpu frames f held60 held360
+  local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid log cpu frames f held60 held360 term
   config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0"
   [ "$outputs" == 2 ] && config="$config
 output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
@@ -56,8 +57,10 @@ output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
   wait_for lit HEADLESS-1 || { fail "the saver in $bin never drew"; exit 1; }
   sleep 1
   cpu=$(busy "$pid" "$sway_pid")
+  term=$(now)
   kill -TERM "$pid"
   wait "$pid"
+  term=$(awk -v a="$(now)" -v b="$term" 'BEGIN {printf "%.0f", (a - b) * 1000}')
   # The log's clock is its own (milliseconds): the window is the $seconds before its
   # last line, written as the signal came, which is where the CPU was counted.
   frames=$(awk -v s="$seconds" '
@@ -76,7 +79,7 @@ output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
     wait "$pid"
   done
   stop_compositor "$name"
-  echo "${frames:-none} $(awk -v a="$held360" -v b="$held60" 'BEGIN {printf "%.1f", 300 / (a - b)}') $cpu"
+  echo "${frames:-none} $(awk -v a="$held360" -v b="$held60" 'BEGIN {printf "%.1f", 300 / (a - b)}') $cpu $term"
 }
 # busy PID...: the cores each process keeps busy over the next $seconds.
 busy() {
@@ -94,11 +97,12 @@ echo "before: $before"
 echo "after:  $after"
 printf '%-44s %-16s %s\n' "headless sway, 1920x1080 outputs at 60 Hz" before after
 for outputs in 1 2; do
-  read -r b_frames b_steps b_saver b_sway <<<"$(measure "$before" "$outputs")"
-  read -r a_frames a_steps a_saver a_sway <<<"$(measure "$after" "$outputs")"
+  read -r b_frames b_steps b_saver b_sway b_term <<<"$(measure "$before" "$outputs")"
+  read -r a_frames a_steps a_saver a_sway a_term <<<"$(measure "$after" "$outputs")"
   printf '%-44s %-16s %s\n' \
     "$outputs output(s): frames a second, each output" "$b_frames" "$a_frames" \
     "  steps a second" "$b_steps" "$a_steps" \
     "  CPU cores, the saver" "$b_saver" "$a_saver" \
-    "  CPU cores, sway" "$b_sway" "$a_sway"
+    "  CPU cores, sway" "$b_sway" "$a_sway" \
+    "  SIGTERM to exit, ms" "$b_term" "$a_term"
 done
