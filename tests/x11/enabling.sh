@@ -58,7 +58,9 @@ anywhere() {
   for exe in /proc/[0-9]*/exe; do [ "$(readlink "$exe" 2>/dev/null)" == "$hack" ] && echo "${exe//[!0-9]/}"; done
 }
 hack_runs() { [ "$(packaged_hacks | head -n1)" == "quillomarent|--root|" ]; }
-none_runs() { [ -z "$(packaged_hacks)" ]; }
+# By its program, not among the daemon's descendants: a hack whose parent has gone on
+# -deactivate is no longer one of them, and may still be ending.
+none_runs() { [ -z "$(anywhere)" ]; }
 
 # enable CASE: the steps in a fresh home (with ~/.xscreensaver from $E2E_TMP/CASE.before
 # when that exists) and a fresh daemon.
