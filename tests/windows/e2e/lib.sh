@@ -37,24 +37,31 @@ E2E_RUN_MS=$((E2E_WAIT * 4000))
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 SCR_WIN=$(winpath "$QUILLO_SCR")
 
-# windows_run PROGRAM ARGS...: runs the Windows program PROGRAM (a Unix path) with ARGS
-# and returns the exit code Windows gives it (its low 8 bits), for `start`. Wine's own
-# exit status is not that code: once a program's last thread has ended, wineserver sends
-# its Unix process SIGKILL after a few polls, which under load can land before the
-# process has left and reads as 137. The probe, its parent, reads the code as Windows
-# has it; 254 when the probe gives none (its line goes to the log).
-windows_run() {
-  local result=$E2E_TMP/windows_run.$BASHPID line child
-  wine "$QUILLO_PROBE" run --timeout "$E2E_RUN_MS" - "\"$(winpath "$1")\" ${*:2}" >"$result" \
-    2>>"$E2E_WINE_LOG" </dev/null &
+# windows_run PROGRAM ARGS...: runs the Windows program PROGRAM (a Unix path, or a name
+# the platform finds, such as reg) with ARGS and returns the exit code Windows gives it
+# (its low 8 bits), for `start` and the registry steps. Wine's own exit status is not
+# that code: once a program's last thread has ended, wineserver sends its Unix process
+# SIGKILL after a few polls, which under load can land before the process has left and
+# reads as 137. The probe, its parent, reads the code as Windows has it; 254 when the
+# probe gives none (its line goes to the log). An argument with a blank is quoted. A
+# subshell, so that its TERM trap (which ends the probe with it) stays its own.
+windows_run() (
+  local result=$E2E_TMP/windows_run.$BASHPID line child program=$1 arg
+  [ -f "$program" ] && program=$(winpath "$program")
+  local command_line="\"$program\""
+  for arg in "${@:2}"; do
+    [[ -z $arg || $arg == *[[:blank:]]* ]] && arg="\"$arg\""
+    command_line+=" $arg"
+  done
+  wine "$QUILLO_PROBE" run --timeout "$E2E_RUN_MS" - "$command_line" >"$result" 2>>"$E2E_WINE_LOG" </dev/null &
   child=$!
   trap 'kill "$child" 2>/dev/null' TERM
   wait "$child"
   line=$(tr -d '\r' <"$result" | tail -n 1)
-  if [[ $line =~ ^exit\ (-?[0-9]+)$ ]]; then return $((BASH_REMATCH[1] & 255)); fi
+  if [[ $line =~ ^exit\ (-?[0-9]+)$ ]]; then exit $((BASH_REMATCH[1] & 255)); fi
   echo "windows_run $*: the probe gave no exit code: '$line'" >>"$E2E_WINE_LOG"
-  return 254
-}
+  exit 254
+)
 
 
 # The probe's exit code, its output without the console's carriage returns.
@@ -72,7 +79,7 @@ while IFS='=' read -r name value; do
   [[ $name =~ ^(ID|STYLE|EXSTYLE)_[A-Z_]+$ ]] && printf -v "$name" '%s' "$value"
 done < <(probe ids)
 [ -n "${ID_CANCEL:-}" ] && [ -n "${STYLE_STRIP:-}" ] || { echo "the probe named no control ids" >&2; exit 1; }
-wine_reg() { wine reg "$@" >/dev/null 2>>"$E2E_WINE_LOG" </dev/null; }
+wine_reg() { windows_run reg "$@"; }
 # The data of a registry value as reg prints it (0x55 for a DWORD), or nothing.
 reg_value() { wine reg query "$1" /v "$2" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r' | awk -v name="$2" '$1 == name {print $3}'; }
 
