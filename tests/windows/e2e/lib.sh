@@ -66,11 +66,17 @@ windows_run() (
 
 # The probe's exit code, its output without the console's carriage returns.
 probe() {
-  wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null | tr -d '\r'
-  local status=${PIPESTATUS[0]}
+  local out status
+  out=$(wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null)
+  status=$?
+  out=${out//$'\r'/}
+  [ -n "$out" ] && printf '%s\n' "$out"
   # Many probes fail while a wait goes on. A status past 3 (Wine's, a crash's, or the code
-  # of the program a `run` started) is kept for the failure report.
-  [ "$status" -le 3 ] || echo "probe $*: exit status $status" >>"$E2E_WINE_LOG"
+  # of the program a `run` started), or a failure that printed nothing (a start that Wine
+  # lost, or a `find` that timed out), is kept for the failure report.
+  if [ "$status" -gt 3 ] || { [ "$status" -ne 0 ] && [ -z "$out" ]; }; then
+    echo "probe $*: exit status $status${out:+, output: ${out:0:200}}" >>"$E2E_WINE_LOG"
+  fi
   return "$status"
 }
 # The saver's control ids and window styles, as the probe has them from the header the
