@@ -65,27 +65,25 @@ render: native
 RETRIED := build/passed-on-retry
 ctest_run = $(if $(STRICT),ctest $(2),tools/ctest-retry $(RETRIED) $(1) $(2))
 
-#
 # The three trees build at once: each build is parallel, its configuring and linking are
-# not. The Windows suite, in Wine sessions of its own, runs beside the native and
-# sanitized ones; its output is shown when it ends.
+# not. The suites run side by side: the Windows one in its Wine sessions beside the native
+# and sanitized ones, its output shown when it ends; $(1) is what each suite's make gets
+# (STRICT=1 or nothing). Leaves the worst status in the shell variable status.
 WINDOWS_LOG := build/windows/suite.log
+suites = status=0; \
+	$(MAKE) --no-print-directory $(1) test-windows >$(WINDOWS_LOG) 2>&1 & windows=$$!; \
+	for suite in native asan; do $(MAKE) --no-print-directory $(1) test-$$suite || status=1; done; \
+	wait $$windows || status=1; cat $(WINDOWS_LOG)
+
 test: trees
 	@rm -f $(RETRIED)
-	@status=0; \
-	$(MAKE) --no-print-directory test-windows >$(WINDOWS_LOG) 2>&1 & windows=$$!; \
-	for suite in native asan; do $(MAKE) --no-print-directory test-$$suite || status=1; done; \
-	wait $$windows || status=1; cat $(WINDOWS_LOG); \
+	@$(call suites,); \
 	if [ -s $(RETRIED) ]; then echo "passed only when run a second time (flaky, to be mended):"; sort -u $(RETRIED) | sed 's/^/  /'; \
 	else echo "no test needed a second run"; fi; \
 	exit $$status
 
 test-strict: trees
-	@status=0; \
-	$(MAKE) --no-print-directory STRICT=1 test-windows >$(WINDOWS_LOG) 2>&1 & windows=$$!; \
-	for suite in native asan; do $(MAKE) --no-print-directory STRICT=1 test-$$suite || status=1; done; \
-	wait $$windows || status=1; cat $(WINDOWS_LOG); \
-	exit $$status
+	@$(call suites,STRICT=1); exit $$status
 
 trees:
 	@$(MAKE) --no-print-directory -j3 native windows asan
