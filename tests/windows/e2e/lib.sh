@@ -37,6 +37,10 @@ E2E_RUN_MS=$((E2E_WAIT * 4000))
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 SCR_WIN=$(winpath "$QUILLO_SCR")
 
+# The probe and what it runs keep Wine's error channel in the log: a Wine process that
+# fails at its start prints nothing else.
+PROBE_WINEDEBUG=-all,err+all
+
 # windows_run PROGRAM ARGS...: runs the Windows program PROGRAM (a Unix path, or a name
 # the platform finds, such as reg) with ARGS and returns the exit code Windows gives it
 # (its low 8 bits), for `start` and the registry steps. Wine's own exit status is not
@@ -53,7 +57,7 @@ windows_run() (
     [[ -z $arg || $arg == *[[:blank:]]* ]] && arg="\"$arg\""
     command_line+=" $arg"
   done
-  wine "$QUILLO_PROBE" run --timeout "$E2E_RUN_MS" - "$command_line" >"$result" 2>>"$E2E_WINE_LOG" </dev/null &
+  WINEDEBUG=$PROBE_WINEDEBUG wine "$QUILLO_PROBE" run --timeout "$E2E_RUN_MS" - "$command_line" >"$result" 2>>"$E2E_WINE_LOG" </dev/null &
   child=$!
   trap 'kill "$child" 2>/dev/null' TERM
   wait "$child"
@@ -67,7 +71,7 @@ windows_run() (
 # The probe's exit code, its output without the console's carriage returns.
 probe() {
   local out status
-  out=$(wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null)
+  out=$(WINEDEBUG=$PROBE_WINEDEBUG wine "$QUILLO_PROBE" "$@" 2>>"$E2E_WINE_LOG" </dev/null)
   status=$?
   out=${out//$'\r'/}
   [ -n "$out" ] && printf '%s\n' "$out"
