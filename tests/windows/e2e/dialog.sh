@@ -40,7 +40,7 @@ for tail in "/c" "/C" "-c" "/c:999" "/c $owner" "/c:" "/c:xyz"; do
 done
 
 # A usable handle after the colon owns the dialog, whatever is in the foreground.
-expect_eq "the foreground window before /c:HANDLE" "$front" "$(foreground)"
+check "the front host has the foreground again before /c:HANDLE" to_front "$front" 240 50
 run_config named "/c:$owner"
 dialog_row named "'/c:$owner'" "$owner" "$ID_OK" 10
 # OK writes all four settings: the moved colour and the defaults of a fresh machine.

@@ -121,6 +121,13 @@ start_host() {
   wait_x_focus "$title"
 }
 
+# to_front HWND X Y: until HWND is the foreground window, clicking at X,Y (a point on it)
+# as a user would. Wine hands the foreground back to the window before one that closed
+# only at times, and under load not at all.
+to_front() { wait_for clicked_to_front "$@"; }
+clicked_to_front() { is_foreground "$1" || { xdotool mousemove "$2" "$3" click 1 && is_foreground "$1"; }; }
+is_foreground() { [ "$(field "$(probe foreground)" hwnd)" == "$1" ]; }
+
 # wait_x_focus TITLE: until the X input focus is on a window of that title. Wine gives a
 # window the X focus a little after it becomes the foreground window; keys sent before
 # then go to whichever X window had it.

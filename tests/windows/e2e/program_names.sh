@@ -36,18 +36,15 @@ fi
 expect_eq "\"$app\"/s: the run is over" "" "$(windows WindowsScreenSaverClass "Screen Saver")"
 
 # A dialog without a usable handle is owned by the window in the foreground when it
-# starts: the host, given the foreground by a click as a user would. Wine hands it back
-# after the window before has gone only at times, and not at all under load.
-front_in_front() { [ "$(field "$(probe foreground)" hwnd)" == "$front" ]; }
-front_to_front() { front_in_front || { xdotool mousemove 340 330 click 1 && front_in_front; }; }
-check "the host has the foreground before \"$app\" /c" wait_for front_to_front
+# starts: the host, given the foreground by a click.
+check "the host has the foreground before \"$app\" /c" to_front "$front" 340 330
 run quoted_c "\"$app\" /c"
 dialog_row quoted_c "\"$app\" /c" "$front" "$ID_CANCEL"
-check "the host has the foreground again before Quillomarent.scr /c" wait_for front_to_front
+check "the host has the foreground again before Quillomarent.scr /c" to_front "$front" 340 330
 run bare_c "Quillomarent.scr /c"
 dialog_row bare_c "Quillomarent.scr /c" "$front" "$ID_CANCEL"
 # Blanks and control bytes after the name are skipped, whatever they are.
-check "the host has the foreground again before the tabs' /c" wait_for front_to_front
+check "the host has the foreground again before the tabs' /c" to_front "$front" 340 330
 run bare_tabs_c $'Quillomarent.scr\t \t/c'
 dialog_row bare_tabs_c "Quillomarent.scr, tab, space, tab, /c" "$front" "$ID_CANCEL"
 # Unquoted, the name ends at the space inside the path: the tail begins with "e2e\...".
