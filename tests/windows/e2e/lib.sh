@@ -304,10 +304,13 @@ report_nested_session() {
 }
 
 # Live processes of a Wine prefix whose command line matches a pattern: PREFIX PATTERN.
+# Only Wine's own (its loader or server): a test outside the pool's sessions, such as the
+# package build, inherits the first session's WINEPREFIX and may name the saver too.
 prefix_processes() {
   local pid
   for pid in $(pgrep -f -- "$2"); do
     [ "$pid" == "$$" ] && continue
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) =~ /wine(64)?(-preloader)?$|/wineserver(64)?$ ]] || continue
     tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$1" || continue
     grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && continue
     echo "$pid"
