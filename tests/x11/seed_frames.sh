@@ -67,19 +67,24 @@ done
 # Without --seed the clock seeds the scene, and the window's id is mixed into it: with the
 # clock held at one second (faketime), two runs on one window draw the same frame, and a
 # run on another window draws another.
+# libfaketime gives each process a semaphore and a shared-memory object named by its pid
+# and removes them at a normal exit; a process ended by a signal leaves them behind, and a
+# later faketime(1) that gets the same pid fails ("sem_open: File exists").
 clock_run() {
+  local pid
   hack "$1" --window-id "$2" --delay 0 --frames 20
   wait_still "$E2E_TMP/$1.png" "$2" || fail "$1: the window never held a drawn frame"
-  kill -TERM "$(cat "$E2E_TMP/$1.pid")"
+  pid=$(cat "$E2E_TMP/$1.pid")
+  kill -TERM "$pid"
   wait_exit "$1" >/dev/null
+  rm -f "/dev/shm/sem.faketime_sem_$pid" "/dev/shm/faketime_shm_$pid"
 }
 QUILLO_HACK_PLAIN=$QUILLO_HACK
 QUILLO_HACK=$E2E_TMP/held-hack
 # The hack itself under libfaketime (faketime(1) would run it as a child, out of reach
 # of the signals sent to the pid that `start` records); a sanitized hack is told to
 # accept the preloaded library ahead of its runtime.
-faketime_lib=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -n1)
-[ -n "$faketime_lib" ] || { fail "libfaketime is not installed (tools/install-deps installs faketime)"; exit 1; }
+faketime_lib=$("$(dirname "$0")/../../tools/libfaketime") || { fail "no libfaketime"; exit 1; }
 printf '#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME="@2026-01-01 00:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="%s" exec "%s" "$@"\n' \
   "$faketime_lib" "$QUILLO_HACK_PLAIN" >"$QUILLO_HACK"
 chmod +x "$QUILLO_HACK"
