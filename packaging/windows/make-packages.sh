@@ -37,11 +37,14 @@ mv "$base.zip.part" "$base.zip"
 mv "$base-debug.zip.part" "$base-debug.zip"
 
 # wixl takes the files' names relative to the folder it runs in, and stamps the summary's
-# dates from the clock: faketime gives it the files' date instead, with the clock stopped
-# (-f), so a slow run on a loaded machine is not stamped a second later.
+# dates from the clock: libfaketime gives it the files' date instead, with the clock
+# stopped (a date without @), so a slow run on a loaded machine is not stamped a second
+# later. Preloaded here, not through faketime(1), which fails at random where a process
+# ended by a signal left libfaketime's semaphore under the pid it gets.
+libfaketime=$("$(dirname "$0")/../../tools/libfaketime")
 # The Installed apps entry's size: what the one file takes, in whole kilobytes up.
 size_kb=$((($(stat -c %s "$stage/Quillomarent.scr") + 1023) / 1024))
-(cd "$stage" && faketime -f '1980-01-01 00:00:00' wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
+(cd "$stage" && FAKETIME='1980-01-01 00:00:00' LD_PRELOAD="$libfaketime" wixl -a x64 -D "Version=$version" -D "ProductCode=$product_code" \
   -D Scr=Quillomarent.scr -D Icon=Quillomarent.ico -D "SizeKb=$size_kb" -o "$base.msi.part" "$wxs")
 # What wixl 0.101 cannot express, added to its database: the File table's version and
 # language (wixl leaves them empty and hashes the file as an unversioned one, so an
