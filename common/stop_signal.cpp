@@ -1,8 +1,10 @@
 #include "common/stop_signal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@ struct StopSignalModule {
   std::atomic<int> Received{0};     // the recorded stop signal, 0 when none
   int WakeRead = -1;                // the pipe's end that the frame loop polls
   int WakeWrite = -1;               // the end the signal thread writes one byte to
+  pid_t Parent = 0;                 // the parent process when the watch began
 };
 StopSignalModule Stop;
 
@@ -54,6 +57,7 @@ void* TakeStopSignals(void*) {
 }  // namespace
 
 bool WatchStopSignals(std::string* error) {
+  Stop.Parent = getppid();
   sigemptyset(&Stop.Stops);
   sigaddset(&Stop.Stops, SIGTERM);
   sigaddset(&Stop.Stops, SIGINT);
@@ -89,4 +93,17 @@ void EndProcess(int status) {
   const int sig = Stop.Received.load();
   if (sig != 0) DieBy(sig);
   std::exit(status);
+}
+
+void AwaitStopSignal() {
+  // The kernel sends SIGTERM once the parent has gone; one that went before this call is
+  // seen by the process's new parent.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != Stop.Parent) EndProcess(0);
+  // From now on the signal thread ends the process itself; one that took a signal before
+  // seeing this has written to the pipe.
+  Stop.InLoop.store(false);
+  pollfd wake = {Stop.WakeRead, POLLIN, 0};
+  while (Stop.Received.load() == 0) poll(&wake, 1, -1);
+  EndProcess(0);
 }

@@ -21,3 +21,8 @@ int StopSignalWakeFd();
 // Ends the process once everything is released: by the recorded stop signal when there
 // is one (its default action, re-raised), else by exit(status).
 [[noreturn]] void EndProcess(int status);
+// Waits for a stop signal, in set-up or in the loop, and ends the process by it. A parent
+// process that has gone will send none: exit 0 when it went before this call, and the
+// kernel's SIGTERM ends the process when it goes meanwhile. A parent that ended before
+// WatchStopSignals ran is not seen.
+[[noreturn]] void AwaitStopSignal();

@@ -2,7 +2,7 @@
 
 AbsentWindow AbsentWindowMeaning(HackTarget target, bool daemonNamed, bool seenFirst) {
   switch (target) {
-    case HackTarget::Root: return daemonNamed ? AbsentWindow::Ending : AbsentWindow::Failure;
+    case HackTarget::Root: return daemonNamed ? AbsentWindow::AwaitStop : AbsentWindow::Failure;
     case HackTarget::WindowId: return seenFirst ? AbsentWindow::Ending : AbsentWindow::Failure;
     case HackTarget::OwnWindow:
     case HackTarget::Wayland: break;

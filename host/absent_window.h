@@ -1,14 +1,15 @@
 // What a hack makes of a target window that is not there. XScreenSaver's daemon destroys
-// its window when it stops a hack, and a hack forked just as the daemon's graphics
-// process ends may find that window gone with no stop signal ever to follow: the
-// daemon's window missing is an ending, whenever the hack first looks. A window the user
-// named by id that never existed is a mistake to report.
+// its windows when it stops its hacks, before it sends them SIGTERM one screen after the
+// other, and it logs any ending of a hack's own, even exit 0, as abnormal: the daemon's
+// window missing means its stop signal is coming, whenever the hack first looks. A
+// window the user named by id that never existed is a mistake to report.
 #pragma once
 #include "common/linux_flags.h"
 
 enum class AbsentWindow {
-  Ending,   // exit 0, no line: the run is over
-  Failure,  // exit 1, one line naming the window
+  AwaitStop,  // no line; the run ends by the stop signal that follows (AwaitStopSignal)
+  Ending,     // exit 0, no line: the run is over
+  Failure,    // exit 1, one line naming the window
 };
 
 // `target`: where the options send the hack; `daemonNamed`: the window came from

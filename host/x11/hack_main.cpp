@@ -25,9 +25,14 @@ int64_t MonotonicMicroseconds(void*) {
   return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// The user's close and the window's end are endings, not failures.
+// The user's close and the window's end are endings, not failures; the daemon's window
+// gone means its stop signal is coming.
 bool Poll(void*, int* code) {
   const HackWindowEvents events = PollHackWindow();
+  if (events.Stopping) {
+    CloseHackWindow();
+    AwaitStopSignal();
+  }
   if (events.Closed || events.Gone) {
     *code = 0;
     return false;
@@ -66,11 +71,12 @@ int RunX11Hack(const LinuxOptions& options) {
   std::string error;
   const HackWindowOpen opened = OpenHackWindow(options, &error);
   if (opened != HackWindowOpen::Ready) {
-    // A window that the daemon destroyed while stopping the hack is an ending, not a
-    // failure: no line for its log.
-    const bool failed = opened != HackWindowOpen::Vanished;
+    // A window that the daemon destroyed while stopping the hack is no failure: no line
+    // for its log, and the run ends by the daemon's signal.
+    const bool failed = opened == HackWindowOpen::Failed;
     if (failed) std::fprintf(stderr, "%s\n", error.c_str());
     CloseHackWindow();
+    if (opened == HackWindowOpen::Stopping) AwaitStopSignal();
     return failed ? 1 : 0;
   }
   // The window's id is mixed into the clock, so hacks started in the same second on

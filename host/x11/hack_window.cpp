@@ -35,6 +35,7 @@ struct HackWindowModule {
   bool Gone = false;               // an error or DestroyNotify showed that Target vanished
   bool Missing = false;            // Target did not exist when the hack first looked
   bool DaemonNamed = false;        // Target came from $XSCREENSAVER_WINDOW
+  HackTarget Kind = HackTarget::OwnWindow;  // where the options sent the hack
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
   GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
@@ -285,6 +286,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
 HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
+  Hack.Kind = options.Target;
   Hack.Dpy = XOpenDisplay(options.Display);
   if (Hack.Dpy == nullptr) {
     Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
@@ -309,9 +311,11 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   // was destroyed meanwhile; one that failed it was gone before.
   if (ok && MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
   const bool absent = ok ? Hack.Gone : Hack.Missing;
-  if (absent && AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok) == AbsentWindow::Ending) {
-    error->clear();
-    return HackWindowOpen::Vanished;
+  if (!absent) return HackWindowOpen::Failed;
+  switch (AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok)) {
+    case AbsentWindow::AwaitStop: error->clear(); return HackWindowOpen::Stopping;
+    case AbsentWindow::Ending: error->clear(); return HackWindowOpen::Vanished;
+    case AbsentWindow::Failure: break;
   }
   return HackWindowOpen::Failed;
 }
@@ -332,7 +336,7 @@ SceneViews HackViews() {
 uint32_t HackWindowId() { return uint32_t(Hack.Target); }
 
 HackWindowEvents PollHackWindow() {
-  HackWindowEvents seen = {false, false, false, false};
+  HackWindowEvents seen = {false, false, false, false, false};
   while (!Hack.Gone && XPending(Hack.Dpy) > 0) {
     XEvent e;
     XNextEvent(Hack.Dpy, &e);
@@ -365,6 +369,7 @@ HackWindowEvents PollHackWindow() {
     }
   }
   seen.Gone = Hack.Gone;
+  seen.Stopping = Hack.Gone && AbsentWindowMeaning(Hack.Kind, Hack.DaemonNamed, true) == AbsentWindow::AwaitStop;
   return seen;
 }
 

@@ -15,14 +15,16 @@ struct HackWindowEvents {
   bool Exposed;  // part of the window must be drawn again
   bool Closed;   // the user ended it: Escape, q or the window manager's close (own window)
   bool Gone;     // the window was destroyed, or an X error says it no longer exists
+  bool Stopping; // Gone, and the window was the daemon's: its stop signal follows
 };
 
 enum class HackWindowOpen {
   Ready,     // the context is current on the target window
   Failed,    // a step failed; *error names it
-  Vanished,  // the target window is gone in a way that ends the run (AbsentWindowMeaning):
-             // the daemon's window, before or during set-up, or a given window destroyed
-             // during set-up; *error is empty
+  Vanished,  // a given window destroyed during set-up, which ends the run
+             // (AbsentWindowMeaning); *error is empty
+  Stopping,  // the daemon's window is gone, before or during set-up: its stop signal
+             // follows (AbsentWindowMeaning); *error is empty
 };
 
 // Opens the display (--display, else $DISPLAY), picks the target window from the

@@ -1,6 +1,6 @@
-// A hack's target window that is not there: the daemon's window gone is the end of the
-// run whenever the hack first looks (XScreenSaver may destroy it with no stop signal to
-// follow); a window id the user gave that never existed is refused.
+// A hack's target window that is not there: the daemon's window gone means its stop
+// signal is coming, whenever the hack first looks; a window the user gave that went during
+// set-up ends the run; a window id the user gave that never existed is refused.
 #include <gtest/gtest.h>
 
 #include "host/absent_window.h"
@@ -15,12 +15,19 @@ struct Case {
   AbsentWindow Expected;
 };
 
-const char* Name(AbsentWindow a) { return a == AbsentWindow::Ending ? "ending" : "failure"; }
+const char* Name(AbsentWindow a) {
+  switch (a) {
+    case AbsentWindow::AwaitStop: return "await the stop signal";
+    case AbsentWindow::Ending: return "ending";
+    case AbsentWindow::Failure: return "failure";
+  }
+  return "?";
+}
 
 TEST(AbsentWindow, EndsOnlyWhereTheWindowWasNotTheHacksOwnToKeep) {
   const Case cases[] = {
-      {"the daemon's window, gone before the first look", HackTarget::Root, true, false, AbsentWindow::Ending},
-      {"the daemon's window, gone during set-up", HackTarget::Root, true, true, AbsentWindow::Ending},
+      {"the daemon's window, gone before the first look", HackTarget::Root, true, false, AbsentWindow::AwaitStop},
+      {"the daemon's window, gone during set-up or a run", HackTarget::Root, true, true, AbsentWindow::AwaitStop},
       {"--root on the screen's root, which nobody destroys", HackTarget::Root, false, false, AbsentWindow::Failure},
       {"--root on the screen's root, an error naming it", HackTarget::Root, false, true, AbsentWindow::Failure},
       {"--window-id naming no window", HackTarget::WindowId, false, false, AbsentWindow::Failure},

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The hack on windows it is given and on its own: it draws a whole sphere in a window of
 # another process, fills that window again after a resize and exits 0 once the window is
-# destroyed; a daemon's window (XSCREENSAVER_WINDOW) destroyed before the hack looks ends
-# it at once with 0 and no line, with no stop signal to wait for, while the same id given
-# with --window-id is refused; SIGTERM and SIGINT, while it draws and while it is still
+# destroyed; a daemon's window (XSCREENSAVER_WINDOW) destroyed before the hack looks has
+# it wait, its X connection closed and no line, for the daemon's stop signal and end by
+# it, while the same id given with --window-id is refused; SIGTERM and SIGINT, while it draws and while it is still
 # setting up, end it by that same signal and silently; its own window is 1280 x 720,
 # titled "Quillomarent", carries its class, machine, pid, size hints and command for
 # window managers, and Escape, q or the window manager's close ends it.
@@ -23,15 +23,21 @@ expect_eq "the window is destroyed" "destroyed" "$(tell_window destroy)"
 expect_eq "exit code once the window is gone" 0 "$(wait_exit given)"
 close_window
 
-# As XScreenSaver leaves a hack it forked just as its graphics process ended: the window
-# destroyed first, and no stop signal ever sent.
+# XScreenSaver destroys its windows before it sends its hacks SIGTERM, one screen after
+# the other, and logs any ending of a hack's own, exit 0 too, as abnormal: a hack forked
+# just then finds its window gone and must wait for that signal.
 open_window 200 150
 gone=$WIN_ID
 expect_eq "a window destroyed before the hack looks" "destroyed" "$(tell_window destroy)"
 close_window
-timeout "$E2E_WAIT" env XSCREENSAVER_WINDOW="$gone" "$QUILLO_HACK" --root 2>"$E2E_TMP/gone.err"
-expect_eq "--root with XSCREENSAVER_WINDOW=$gone already destroyed: exit code, then stderr" "0|" \
-  "$?|$(cat "$E2E_TMP/gone.err")"
+XSCREENSAVER_WINDOW=$gone hack_ended gone --root
+# Waiting, once it holds no connection to the X server (or ended, which fails below).
+waits_unconnected() { [ ! -d "/proc/$1" ] || ! ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'socket:'; }
+check "--root with XSCREENSAVER_WINDOW=$gone already destroyed: it closes its X connection" \
+  wait_for waits_unconnected "$(cat "$E2E_TMP/gone.hack")"
+kill -TERM "$(cat "$E2E_TMP/gone.hack")" 2>/dev/null
+expect_eq "--root with XSCREENSAVER_WINDOW=$gone already destroyed: the ending, then stderr" "signal 15|" \
+  "$(hack_end gone)|$(cat "$E2E_TMP/gone.err")"
 refused "--window-id $gone already destroyed" "^quillomarent: window $gone does not exist$" \
   "$QUILLO_HACK" --window-id "$gone"
 refused "--window-id $gone already destroyed, XSCREENSAVER_WINDOW naming it too" \
