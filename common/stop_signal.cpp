@@ -98,8 +98,11 @@ void EndProcess(int status) {
 void AwaitStopSignal() {
   // The kernel sends SIGTERM once the parent has gone; one that went before this call is
   // seen by the process's new parent.
+  // Adopted by pid 1 already when the watch began: the parent went in the process's first
+  // moments (a daemon that forked it as it ended), before it could be recorded.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != Stop.Parent) EndProcess(0);
+  const pid_t parent = getppid();
+  if (parent != Stop.Parent || parent == 1) EndProcess(0);
   // From now on the signal thread ends the process itself; one that took a signal before
   // seeing this has written to the pipe.
   Stop.InLoop.store(false);

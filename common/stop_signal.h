@@ -24,5 +24,5 @@ int StopSignalWakeFd();
 // Waits for a stop signal, in set-up or in the loop, and ends the process by it. A parent
 // process that has gone will send none: exit 0 when it went before this call, and the
 // kernel's SIGTERM ends the process when it goes meanwhile. A parent that ended before
-// WatchStopSignals ran is not seen.
+// WatchStopSignals ran is seen only when pid 1 adopted the process, not a subreaper.
 [[noreturn]] void AwaitStopSignal();
