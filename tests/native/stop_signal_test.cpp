@@ -106,12 +106,26 @@ TEST(AwaitStopSignal, EndsByTheStopSignalInSetUpInTheLoopAndWhenItCameFirst) {
   }
 }
 
+// Ends the processes a case forked, whatever the case's checks did.
+struct Reaped {
+  pid_t Pids[2] = {0, 0};
+  ~Reaped() {
+    for (pid_t pid : Pids) {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 TEST(AwaitStopSignal, AParentThatHasGoneOrGoesEndsTheWait) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   for (const bool goneFirst : {true, false}) {
-    int ready[2], go[2];
-    ASSERT_EQ(pipe(ready), 0);
+    // The middle process tells the waiter's pid on `named`; the waiter says on `watching`
+    // that its watch has begun, and waits for a byte on `go` before its wait.
+    int named[2], watching[2], go[2];
+    ASSERT_EQ(pipe(named), 0);
+    ASSERT_EQ(pipe(watching), 0);
     ASSERT_EQ(pipe(go), 0);
+    Reaped reaped;
     // The middle process is the waiter's parent; it only waits to be killed.
     const pid_t middle = fork();
     ASSERT_GE(middle, 0);
@@ -121,17 +135,19 @@ TEST(AwaitStopSignal, AParentThatHasGoneOrGoesEndsTheWait) {
         std::string error;
         if (!WatchStopSignals(&error)) std::_Exit(90);
         char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) std::_Exit(91);
+        if (write(watching[1], &byte, 1) != 1) std::_Exit(91);
         if (read(go[0], &byte, 1) != 1) std::_Exit(92);
         AwaitStopSignal();
       }
-      if (write(ready[1], &waiter, sizeof waiter) != sizeof waiter) std::_Exit(93);
+      if (write(named[1], &waiter, sizeof waiter) != sizeof waiter) std::_Exit(93);
       for (;;) pause();
     }
+    reaped.Pids[0] = middle;
     pid_t waiter = 0;
     char byte = 0;
-    ASSERT_EQ(read(ready[0], &waiter, sizeof waiter), ssize_t(sizeof waiter));
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(read(named[0], &waiter, sizeof waiter), ssize_t(sizeof waiter));
+    reaped.Pids[1] = waiter;
+    ASSERT_EQ(read(watching[0], &byte, 1), 1);
     if (goneFirst) {
       kill(middle, SIGKILL);
       waitpid(middle, nullptr, 0);
@@ -144,7 +160,7 @@ TEST(AwaitStopSignal, AParentThatHasGoneOrGoesEndsTheWait) {
       waitpid(middle, nullptr, 0);
       EXPECT_EQ(AwaitEnding(waiter), "signal 15") << "the parent went during the wait";
     }
-    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    for (int fd : {named[0], named[1], watching[0], watching[1], go[0], go[1]}) close(fd);
   }
 }
 
