@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/escape_controls.h"
 #include "common/version.h"
 #include "settings/settings.h"
 
@@ -70,9 +71,7 @@ std::string Shown(const char* text, size_t longest) {
     // Never half a UTF-8 character: back off its continuation bytes.
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::string shown(text, n);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  const std::string shown = EscapeControls(std::string(text, n));
   return cut ? shown + "..." : shown;
 }
 

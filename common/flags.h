@@ -105,7 +105,7 @@ struct InfoRequest {
 // no program name) in *error naming the argument as given, for an argument that is no
 // flag, an unknown flag, a missing value or a value outside its row's form or range. A
 // refused value longer than 40 characters (a flag longer than 200) is cut short there,
-// never inside a UTF-8 character, and control characters show as '?', so the message
+// never inside a UTF-8 character, and control characters show as \xNN (EscapeControls), so the message
 // stays one line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
