@@ -270,8 +270,15 @@ std::string FlagHelpLines(FlagTables tables) {
 std::string VersionText(const char* program) { return std::string(program) + " " + QUILLO_VERSION + "\n"; }
 
 int PrintInfo(const char* program, const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return FinishStandardOutput(program);
+}
+
+int FinishStandardOutput(const char* program) {
+  // A write that failed earlier leaves the stream's error mark; the flush meets the same
+  // cause (a full disk, a closed descriptor) again with what is still buffered.
   errno = 0;
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
                std::strerror(errno != 0 ? errno : EIO));
   return 1;

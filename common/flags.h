@@ -137,6 +137,9 @@ std::string VersionText(const char* program);
 // written, 1 with "<program>: cannot write to standard output: <reason>" on stderr when
 // it was not (a closed or full output).
 int PrintInfo(const char* program, const std::string& text);
+// After a program's last write to standard output: the exit code, 0 when everything
+// written reached it, 1 with the same line as PrintInfo's when any write failed.
+int FinishStandardOutput(const char* program);
 
 // The four settings as flags give them; the table's defaults are an empty store's.
 struct SettingFlags {
