@@ -13,7 +13,7 @@
 #include "host/wayland/wayland_buffers.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_outputs.h"
-#include "host/wayland_rules.h"
+#include "host/wayland/wayland_rules.h"
 
 namespace {
 struct WaylandModule {

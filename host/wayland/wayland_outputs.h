@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "host/wayland_rules.h"  // BufferPlan
+#include "host/wayland/wayland_rules.h"  // BufferPlan
 
 struct wl_display;
 struct wl_compositor;
