@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 
 #include <cerrno>
 #include <cstddef>
