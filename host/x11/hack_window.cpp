@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/absent_window.h"
+#include "host/x11/absent_window.h"
 
 namespace {
 struct HackWindowModule {
