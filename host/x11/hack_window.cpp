@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "common/escape_controls.h"
-#include "host/absent_window.h"
 #include "host/monitor_layout.h"
+#include "host/x11/absent_window.h"
 
 namespace {
 struct HackWindowModule {

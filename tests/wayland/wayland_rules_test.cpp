@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wayland_rules.h"
+#include "host/wayland/wayland_rules.h"
 
 namespace {
 

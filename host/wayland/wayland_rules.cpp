@@ -1,4 +1,4 @@
-#include "host/wayland_rules.h"
+#include "host/wayland/wayland_rules.h"
 
 #include <cstdio>
 
