@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/frame_heap.h"
-#include "common/linux_flags.h"
-#include "common/stop_signal.h"
+#include "host/linux/linux_flags.h"
+#include "host/linux/stop_signal.h"
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
