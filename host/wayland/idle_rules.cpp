@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/escape_controls.h"
 #include "host/wayland/wayland_rules.h"
 
 namespace {
