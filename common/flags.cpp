@@ -76,8 +76,10 @@ std::string Shown(const char* text, size_t longest) {
   return cut ? shown + "..." : shown;
 }
 
-const size_t LongestShownValue = 40;
-const size_t LongestShownFlag = 200;
+// Short enough that a refusal stays under 100 characters with the longest program name,
+// flag and range: "quillomarent-render: --spawn-points takes ..., not '...'; see --help".
+const size_t LongestShownValue = 20;
+const size_t LongestShownFlag = 36;
 
 const FlagRow* FindFlag(FlagTables tables, const char* name) {
   for (const FlagTable& table : tables)
@@ -87,6 +89,30 @@ const FlagRow* FindFlag(FlagTables tables, const char* name) {
 }
 
 std::string Quoted(const char* text, size_t longest) { return "'" + Shown(text, longest) + "'"; }
+
+// A whole number with no exponent: the ends of an Integer row.
+std::string WholeNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+// The values `row` takes, as a refusal names them: its ends, or the kind of value
+// where every number of that kind is taken (the scene's settings, bounded where drawn).
+std::string Accepted(const FlagRow& row) {
+  switch (row.Kind) {
+    case FlagKind::Integer:
+      if (row.Low <= INT32_MIN && row.High >= INT32_MAX) return "a whole number";
+      return WholeNumber(row.Low) + " to " + WholeNumber(row.High);
+    case FlagKind::Fraction:
+      return "a number";
+    case FlagKind::Text:
+      return std::string("a ") + (row.Meta != nullptr ? row.Meta : "text");
+    case FlagKind::Switch:
+      return "no value";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -141,7 +167,7 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
     if (flag->Kind != FlagKind::Switch) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (value == nullptr) {
-        *error = "missing value for " + Quoted(given, LongestShownFlag);
+        *error = Shown(given, LongestShownFlag) + " needs a value: " + Accepted(*flag);
         return false;
       }
       if (!ReadFlagValue(*flag, value, &arg)) {
@@ -155,8 +181,13 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
   return true;
 }
 
-std::string BadValueText(const FlagArg& arg) {
-  return "bad value " + Quoted(arg.Text, LongestShownValue) + " for " + Quoted(arg.Given, LongestShownFlag);
+std::string BadValueText(const FlagArg& arg, const char* accepted) {
+  return Shown(arg.Given, LongestShownFlag) + " takes " + (accepted != nullptr ? accepted : Accepted(*arg.Row)) +
+         ", not " + Quoted(arg.Text, LongestShownValue);
+}
+
+std::string RefusalLine(const char* program, const std::string& reason) {
+  return std::string(program) + ": " + reason + "; see --help";
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/linux/linux_run.h"
 #include "host/x11/absent_window.h"
 
 namespace {
@@ -373,12 +374,10 @@ HackWindowEvents PollHackWindow() {
   return seen;
 }
 
-void WaitForHackWindow(int64_t microseconds, int wakeFd) {
+void WaitForHackWindow(int64_t until) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(Hack.Dpy, QueuedAfterFlush) > 0) return;
-  pollfd ends[2] = {{ConnectionNumber(Hack.Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  const timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  ppoll(ends, 2, microseconds < 0 ? nullptr : &limit, nullptr);
+  WaitForDisplay(ConnectionNumber(Hack.Dpy), POLLIN, until);
 }
 
 void SwapHackWindow() {
