@@ -142,6 +142,23 @@ settled_exit() {
   if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
+# own_processes PROGRAM TAG: the processes running PROGRAM whose environment holds
+# QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a daemon hands it on to
+# every hack), so these are its own processes, never another run's of the same
+# program, also once they have left their parent. Reads /proc without a process a pid.
+own_processes() {
+  local exe pid var vars
+  for exe in /proc/[0-9]*/exe; do
+    [ "$exe" -ef "$1" ] || continue
+    pid=${exe#/proc/}
+    pid=${pid%/exe}
+    mapfile -d '' vars <"/proc/$pid/environ" 2>/dev/null || continue
+    for var in "${vars[@]}"; do
+      [ "$var" == "QUILLO_E2E_TAG=$2" ] && { echo "$pid"; break; }
+    done
+  done
+}
+
 # Measures of PNG pictures (tests/support/pixels/pixels.h says how each is taken).
 # mean_rgb IMAGE [WxH+X+Y]: the mean colour of the region as "R G B", each 0 to 255.
 mean_rgb() { "$QUILLO_PIXELS" mean "$@"; }
