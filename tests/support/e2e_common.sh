@@ -142,19 +142,19 @@ settled_exit() {
   if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
-# own_processes PROGRAM TAG: the processes running PROGRAM whose environment holds
-# QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a daemon hands it on to
-# every hack), so these are its own processes, never another run's of the same
-# program, also once they have left their parent. Reads /proc without a process a pid.
+# own_processes TAG [PROGRAM]: the processes (those running PROGRAM, when given) whose
+# environment holds QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a
+# daemon hands it on to every hack), so these are its own processes, never another
+# run's of the same program, also once they have left their parent, and never a process
+# that took the number of one that ended. Reads /proc without starting a process.
 own_processes() {
-  local exe pid var vars
-  for exe in /proc/[0-9]*/exe; do
-    [ "$exe" -ef "$1" ] || continue
-    pid=${exe#/proc/}
-    pid=${pid%/exe}
-    mapfile -d '' vars <"/proc/$pid/environ" 2>/dev/null || continue
+  local dir pid var vars
+  for dir in /proc/[0-9]*; do
+    [ -z "${2:-}" ] || [ "$dir/exe" -ef "$2" ] || continue
+    pid=${dir#/proc/}
+    { mapfile -d '' vars <"$dir/environ"; } 2>/dev/null || continue
     for var in "${vars[@]}"; do
-      [ "$var" == "QUILLO_E2E_TAG=$2" ] && { echo "$pid"; break; }
+      [ "$var" == "QUILLO_E2E_TAG=$1" ] && { echo "$pid"; break; }
     done
   done
 }

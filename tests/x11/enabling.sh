@@ -65,12 +65,12 @@ done
 # this script's processes whose program is $hack.
 packaged_hacks() {
   local p
-  for p in $(own_processes "$hack" "$tag"); do tr '\0' '|' <"/proc/$p/cmdline" && echo; done
+  for p in $(own_processes "$tag" "$hack"); do tr '\0' '|' <"/proc/$p/cmdline" && echo; done
 }
 hack_runs() { [ "$(packaged_hacks | head -n1)" == "quillomarent|--root|" ]; }
 # By program and tag, not among the daemon's descendants: a hack whose parent has gone on
 # -deactivate is no longer one of them, and may still be ending.
-none_runs() { [ -z "$(own_processes "$hack" "$tag")" ]; }
+none_runs() { [ -z "$(own_processes "$tag" "$hack")" ]; }
 
 # The user's other hacks: stand-ins on the daemon's PATH that run until it ends them.
 mkdir -p "$E2E_TMP/hacks"
