@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/escape_controls.h"
 #include "common/version.h"
 #include "settings/settings.h"
 
@@ -70,9 +71,7 @@ std::string Shown(const char* text, size_t longest) {
     // Never half a UTF-8 character: back off its continuation bytes.
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::string shown(text, n);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  const std::string shown = EscapeControls(std::string(text, n));
   return cut ? shown + "..." : shown;
 }
 
@@ -271,8 +270,15 @@ std::string FlagHelpLines(FlagTables tables) {
 std::string VersionText(const char* program) { return std::string(program) + " " + QUILLO_VERSION + "\n"; }
 
 int PrintInfo(const char* program, const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return FinishStandardOutput(program);
+}
+
+int FinishStandardOutput(const char* program) {
+  // A write that failed earlier leaves the stream's error mark; the flush meets the same
+  // cause (a full disk, a closed descriptor) again with what is still buffered.
   errno = 0;
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
                std::strerror(errno != 0 ? errno : EIO));
   return 1;

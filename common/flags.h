@@ -105,7 +105,7 @@ struct InfoRequest {
 // no program name) in *error naming the argument as given, for an argument that is no
 // flag, an unknown flag, a missing value or a value outside its row's form or range. A
 // refused value longer than 40 characters (a flag longer than 200) is cut short there,
-// never inside a UTF-8 character, and control characters show as '?', so the message
+// never inside a UTF-8 character, and control characters show as \xNN (EscapeControls), so the message
 // stays one line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
@@ -137,6 +137,9 @@ std::string VersionText(const char* program);
 // written, 1 with "<program>: cannot write to standard output: <reason>" on stderr when
 // it was not (a closed or full output).
 int PrintInfo(const char* program, const std::string& text);
+// After a program's last write to standard output: the exit code, 0 when everything
+// written reached it, 1 with the same line as PrintInfo's when any write failed.
+int FinishStandardOutput(const char* program);
 
 // The four settings as flags give them; the table's defaults are an empty store's.
 struct SettingFlags {

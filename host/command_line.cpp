@@ -15,15 +15,6 @@ uint32_t HandleAfterSpaces(const char* at) {
   return ParseWindowHandle(at);
 }
 
-// ASCII letters only, as window class names are compared.
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool SameClassName(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (Lower(*a) != Lower(*b)) return false;
-  return *a == *b;
-}
-
 }  // namespace
 
 const char* NextByte(const char* at) { return *at ? at + 1 : at; }
@@ -71,9 +62,4 @@ uint32_t ParseWindowHandle(const char* text) {
   for (const char* at = text; *at >= '0' && *at <= '9'; ++at)
     value = value * 10u + static_cast<uint32_t>(*at - '0');
   return value;
-}
-
-bool CanHostPreview(const char* className) {
-  if (className == nullptr) return false;
-  return !SameClassName(className, "#32769") && !SameClassName(className, "WindowsScreenSaverClass");
 }

@@ -39,10 +39,3 @@ CommandChoice ChooseMode(const char* tail);
 // does not begin with a digit (no sign, blank or prefix is accepted).
 uint32_t ParseWindowHandle(const char* text);
 
-// Whether a window can take a preview child, from its class name (null when the handle
-// names no window). The desktop ("#32769": a screen-sized child there has nothing to end
-// it) and a window of the saver's own class "WindowsScreenSaverClass" (a preview inside a
-// running saver takes its keys) cannot; names compare as the platform compares class
-// names, without regard to case. By class, not handle: a window answers to more than
-// one handle value.
-bool CanHostPreview(const char* className);

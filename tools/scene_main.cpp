@@ -97,5 +97,5 @@ int main(int argc, char** argv) {
     SceneFramePresented();
   }
   PrintState();
-  return 0;
+  return FinishStandardOutput("quillomarent-scene");
 }

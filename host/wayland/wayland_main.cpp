@@ -8,8 +8,8 @@
 
 #include "common/flags.h"
 #include "common/fps_overlay.h"
-#include "common/stop_signal.h"
 #include "host/frame_loop.h"
+#include "host/linux/stop_signal.h"
 #include "host/wayland/wayland_display.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"

@@ -2,7 +2,7 @@
 // all of them, until the user's input, SIGTERM or SIGINT, the compositor's close of its
 // surfaces or the loss of the connection.
 #pragma once
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 
 // Runs the saver with parsed options on the frame loop; the process start
 // (StartSceneProcess) and WatchStopSignals have run, and the scene's start (StartScene:

@@ -6,6 +6,7 @@
 #include "host/win32/config_dialog.h"
 #include "host/win32/password.h"
 #include "host/win32/saver_window.h"
+#include "host/win32/single_instance.h"
 #include "resources/resource_ids.h"
 
 namespace {

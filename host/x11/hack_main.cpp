@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/fps_overlay.h"
-#include "common/stop_signal.h"
 #include "host/frame_loop.h"
+#include "host/linux/stop_signal.h"
 #include "host/x11/hack_main.h"
 #include "host/x11/hack_window.h"
 #include "scene/scene_session.h"

@@ -1,7 +1,7 @@
 // The XScreenSaver hack's run: an X11 window (its own, XScreenSaver's or one named by
 // id) drawn with GLX until SIGTERM, SIGINT, the window's end or the user's close.
 #pragma once
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 
 // Runs the hack with parsed options; the process start (StartSceneProcess), the
 // settings (ApplySceneSettings) and WatchStopSignals have run. Returns the exit code

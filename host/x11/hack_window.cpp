@@ -1,11 +1,14 @@
 #include "host/x11/hack_window.h"
 
 #include <GL/glx.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +17,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/absent_window.h"
+#include "common/escape_controls.h"
+#include "host/monitor_layout.h"
+#include "host/x11/absent_window.h"
 
 namespace {
 struct HackWindowModule {
@@ -39,6 +44,11 @@ struct HackWindowModule {
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
   GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
+  SceneLayout Monitors = {};        // on the root window: a view per monitor, or Whole; read at
+                                    // set-up and after each change of the root's size
+  xcb_connection_t* Connection = nullptr;  // Dpy's XCB connection, for the fault guard
+  struct sigaction EarlierFault[2] = {};   // SIGSEGV's and SIGBUS's actions before the guard
+  struct sigaction EarlierPipe = {};       // SIGPIPE's action before the guard
 };
 HackWindowModule Hack;
 
@@ -56,13 +66,59 @@ int OnXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+const char LostLine[] = "quillomarent: lost the connection to the X server\n";
+
 // A dead connection cannot be recovered; Xlib exits after this returns anyway.
 int OnXIoError(Display*) {
-  std::fputs("quillomarent: lost the connection to the X server\n", stderr);
+  std::fputs(LostLine, stderr);
   std::_Exit(1);
 }
 
-bool Fail(std::string* error, const char* step) {
+// Mesa's GLX talks to the server through XCB, past Xlib, so a server gone during one of
+// its calls never reaches OnXIoError: Mesa reads the reply that never came as a null
+// pointer and faults. A fault with the connection broken is that, and ends the run as a
+// lost connection; any other goes back to the action before ours (the default's core
+// dump, or a sanitizer's report), which the faulting instruction meets again on return.
+const int GuardedFaults[2] = {SIGSEGV, SIGBUS};
+void OnFault(int signal, siginfo_t*, void*) {
+  if (Hack.Connection != nullptr && xcb_connection_has_error(Hack.Connection)) {
+    const ssize_t written = write(STDERR_FILENO, LostLine, sizeof LostLine - 1);
+    (void)written;
+    _exit(1);
+  }
+  for (int i = 0; i < 2; ++i)
+    if (GuardedFaults[i] == signal) sigaction(signal, &Hack.EarlierFault[i], nullptr);
+}
+
+void GuardFaults() {
+  Hack.Connection = XGetXCBConnection(Hack.Dpy);
+  struct sigaction guard = {};
+  guard.sa_sigaction = OnFault;
+  guard.sa_flags = SA_SIGINFO;
+  sigemptyset(&guard.sa_mask);
+  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &guard, &Hack.EarlierFault[i]);
+  // XCB writes to the socket without MSG_NOSIGNAL: a server gone would kill the hack by
+  // SIGPIPE, silently, instead of failing the write.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &Hack.EarlierPipe);
+}
+
+void UnguardFaults() {
+  if (Hack.Connection == nullptr) return;
+  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &Hack.EarlierFault[i], nullptr);
+  sigaction(SIGPIPE, &Hack.EarlierPipe, nullptr);
+  Hack.Connection = nullptr;
+}
+
+// Before each GLX call of the set-up: a connection already broken ends the run here, as
+// Xlib would at its next request, instead of inside Mesa.
+void CheckConnection() {
+  if (xcb_connection_has_error(Hack.Connection)) OnXIoError(Hack.Dpy);
+}
+
+bool Fail(std::string* error, const std::string& step) {
   *error = std::string("quillomarent: ") + step;
   return false;
 }
@@ -77,6 +133,7 @@ int ConfigValue(GLXFBConfig config, int attribute) {
 // least 16 bits when there is one, since the core hides the bolts behind it by depth.
 bool ConfigOfVisual(int screen, VisualID visual, GLXFBConfig* found) {
   int count = 0;
+  CheckConnection();
   GLXFBConfig* configs = glXGetFBConfigs(Hack.Dpy, screen, &count);
   bool any = false;
   for (int i = 0; i < count; ++i) {
@@ -142,10 +199,12 @@ bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
                         GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
                         GLX_DEPTH_SIZE, 16, None};
   int count = 0;
+  CheckConnection();
   GLXFBConfig* configs = glXChooseFBConfig(Hack.Dpy, screen, wanted, &count);
   if (configs == nullptr || count == 0) return Fail(error, "no double-buffered GLX config with a depth buffer on this screen");
   *config = configs[0];
   XFree(configs);
+  CheckConnection();
   XVisualInfo* visual = glXGetVisualFromFBConfig(Hack.Dpy, *config);
   if (visual == nullptr) return Fail(error, "the chosen GLX config has no X visual");
   const Window root = RootWindow(Hack.Dpy, screen);
@@ -183,6 +242,10 @@ bool UseGivenWindow(Window window, GLXFBConfig* config, std::string* error) {
     std::snprintf(step, sizeof step, "window 0x%lx does not exist", window);
     return Fail(error, step);
   }
+  if (a.c_class == InputOnly) {
+    std::snprintf(step, sizeof step, "window 0x%lx is an InputOnly window: nothing can be drawn in it", window);
+    return Fail(error, step);
+  }
   Hack.Width = a.width;
   Hack.Height = a.height;
   Hack.TargetVisual = a.visual;
@@ -205,7 +268,8 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
     return true;
   }
   unsigned long id = 0;
-  if (!ParseWindowId(named, &id)) return Fail(error, (std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'").c_str());
+  if (!ParseWindowId(named, &id))
+    return Fail(error, ("XSCREENSAVER_WINDOW is not a window id: '" + EscapeControls(named) + "'").c_str());
   *window = id;
   Hack.DaemonNamed = true;
   return true;
@@ -251,6 +315,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
   char step[200];
   Hack.LastErrorCode = 0;
   if (!MakeInner(error)) return false;
+  CheckConnection();
   Hack.GlxTarget = glXCreateWindow(Hack.Dpy, config, Hack.Inner != 0 ? Hack.Inner : Hack.Target, nullptr);
   XSync(Hack.Dpy, False);
   if (Hack.GlxTarget == 0 || Hack.LastErrorCode != 0) {
@@ -258,12 +323,14 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
     Hack.GlxTarget = 0;
     return Fail(error, step);
   }
+  CheckConnection();
   Hack.Context = glXCreateNewContext(Hack.Dpy, config, GLX_RGBA_TYPE, nullptr, True);
   XSync(Hack.Dpy, False);
   if (Hack.Context == nullptr || Hack.LastErrorCode != 0) {
     std::snprintf(step, sizeof step, "cannot create a GL rendering context for window 0x%lx", Hack.Target);
     return Fail(error, step);
   }
+  CheckConnection();
   if (!glXMakeContextCurrent(Hack.Dpy, Hack.GlxTarget, Hack.GlxTarget, Hack.Context) || (XSync(Hack.Dpy, False), Hack.LastErrorCode != 0)) {
     std::snprintf(step, sizeof step, "cannot make the GL context current on window 0x%lx", Hack.Target);
     return Fail(error, step);
@@ -275,6 +342,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
   // would otherwise hold a frame of the 1 x 1 window it was made as).
   PlaceInner();
   glClear(GL_COLOR_BUFFER_BIT);
+  CheckConnection();
   glXSwapBuffers(Hack.Dpy, Hack.GlxTarget);
   XSync(Hack.Dpy, False);
   if (Hack.LastErrorCode == 0) return true;
@@ -289,15 +357,24 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   Hack.Kind = options.Target;
   Hack.Dpy = XOpenDisplay(options.Display);
   if (Hack.Dpy == nullptr) {
-    Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
+    Fail(error, ("cannot open display '" + EscapeControls(XDisplayName(options.Display)) + "'").c_str());
+    return HackWindowOpen::Failed;
+  }
+  GuardFaults();
+  // Xlib takes any screen number that is not too large: a negative one would index
+  // outside its screens.
+  const int screen = DefaultScreen(Hack.Dpy);
+  if (screen < 0 || screen >= ScreenCount(Hack.Dpy)) {
+    Fail(error, "display '" + EscapeControls(XDisplayName(options.Display)) + "' has no screen " +
+                    std::to_string(screen) + " (its screens: 0 to " + std::to_string(ScreenCount(Hack.Dpy) - 1) + ")");
     return HackWindowOpen::Failed;
   }
   int eventBase = 0;
+  CheckConnection();
   if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase)) {
     Fail(error, "the X server has no GLX extension");
     return HackWindowOpen::Failed;
   }
-  const int screen = DefaultScreen(Hack.Dpy);
   GLXFBConfig config = nullptr;
   Window given = 0;
   bool ok = false;
@@ -310,6 +387,8 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   // A window that passed the first look (ok) and then draws an error saying it is gone
   // was destroyed meanwhile; one that failed it was gone before.
   if (ok && MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
+  // A step that failed because the server went is reported as that.
+  CheckConnection();
   const bool absent = ok ? Hack.Gone : Hack.Missing;
   if (!absent) return HackWindowOpen::Failed;
   switch (AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok)) {
@@ -399,6 +478,7 @@ void CloseHackWindow() {
   if (Hack.OwnWindow) XDestroyWindow(Hack.Dpy, Hack.Target);
   if (Hack.OwnColormap != 0) XFreeColormap(Hack.Dpy, Hack.OwnColormap);
   XSync(Hack.Dpy, False);  // errors about a vanished window land in OnXError, not in an exit
+  UnguardFaults();
   XCloseDisplay(Hack.Dpy);
   Hack = HackWindowModule();
 }

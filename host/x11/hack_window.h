@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 #include "host/viewport_bound.h"
 
 // What the events since the last call brought.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/win32/single_instance.h"
 
 namespace {
 

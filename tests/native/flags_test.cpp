@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/escape_controls.h"
 #include "common/flags.h"
 #include "settings/settings.h"
 
 namespace {
+
+TEST(EscapeControls, KeepsPrintableAndUtf8Bytes) {
+  EXPECT_EQ("caf\xc3\xa9 ~", EscapeControls("caf\xc3\xa9 ~"));
+  EXPECT_EQ("\\x00a", EscapeControls(std::string("\0a", 2)));
+  EXPECT_EQ("\\x1f\\x7f\\x0a\\x1b[31m", EscapeControls("\x1f\x7f\n\x1b[31m"));
+}
 
 struct TestOptions {
   int64_t Size;     // --size
@@ -299,8 +306,8 @@ TEST(Flags, RefusalsNameTheArgumentOnOneLine) {
       {{"--coverage", "1e39"}, "bad value '1e39' for '--coverage'"},
       // A long value is cut at 40 characters; control characters never break the line.
       {{"--coverage", longValue.c_str()}, "bad value '7777777777777777777777777777777777777777...' for '--coverage'"},
-      {{"--spawn-points", "1\n2"}, "bad value '1?2' for '--spawn-points'"},
-      {{"--red\x1b[2J"}, "unknown flag '--red?[2J'"},
+      {{"--spawn-points", "1\n2"}, "bad value '1\\x0a2' for '--spawn-points'"},
+      {{"--red\x1b[2J"}, "unknown flag '--red\\x1b[2J'"},
   };
   for (const auto& c : cases) {
     std::vector<FlagArg> args;

@@ -69,8 +69,11 @@ TEST(IncludeGraph, ATreeThatKeepsTheLayoutPasses) {
           {"host/path_join.h", ""},
           {"host/win32/main.cpp", A("windows.h") + A("commctrl.h") + Q("host/path_join.h") + Q("common/flags.h")},
           {"common/flags.h", ""},
-          {"host/x11/hack.cpp", A("X11/Xlib.h") + A("GL/glx.h") + Q("host/path_join.h") + Q("scene/gl_api.h")},
-          {"host/wayland/saver.cpp", A("wayland-client.h") + A("EGL/egl.h") + A("xkbcommon/xkbcommon.h")},
+          {"host/x11/hack.cpp", A("X11/Xlib.h") + A("GL/glx.h") + Q("host/path_join.h") + Q("scene/gl_api.h") +
+                                    Q("host/linux/flags.h")},
+          {"host/wayland/saver.cpp", A("wayland-client.h") + A("EGL/egl.h") + A("xkbcommon/xkbcommon.h") +
+                                         A("xdg-shell-client-protocol.h") + Q("host/linux/flags.h")},
+          {"host/linux/flags.h", A("signal.h") + A("poll.h") + Q("host/path_join.h") + Q("common/flags.h")},
           {"tools/render.cpp", Q("common/flags.h") + Q("host/path_join.h")},
           {"bench/windows/bench.cpp", Q("bench/windows/timing.h") + Q("host/win32/main.h")},
           {"bench/windows/timing.h", ""},
@@ -80,7 +83,8 @@ TEST(IncludeGraph, ATreeThatKeepsTheLayoutPasses) {
           {"tests/native/support/helper_data.h", ""},
           {"host/x11/hack.h", ""},
           {"host/wayland/saver.h", ""},
-          {"host/linux/main.cpp", Q("host/x11/hack.h") + Q("host/wayland/saver.h") + Q("common/flags.h")},
+          {"host/linux/main.cpp",
+           Q("host/x11/hack.h") + Q("host/wayland/saver.h") + Q("host/linux/flags.h") + Q("common/flags.h")},
       },
       {});
 }
@@ -146,7 +150,6 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
           "common/flags.h:1 includes \"host/win32/store.h\": common/ may not depend on host/win32/",
           "host/linux/main.h:1 includes \"tools/flags.h\": host/linux/ may not depend on tools/",
           "host/rules.cpp:1 includes \"host/win32/store.h\": host/ may not depend on host/win32/",
-          "host/wayland/seat.h:1 includes \"host/linux/main.h\": host/wayland/ may not depend on host/linux/",
           "host/win32/store.h:1 includes \"host/x11/window.h\": host/win32/ may not depend on host/x11/",
           "host/x11/window.h:1 includes \"tools/flags.h\": host/x11/ may not depend on tools/",
           "host/x11/window.h:2 includes \"host/wayland/seat.h\": host/x11/ may not depend on host/wayland/",
@@ -154,6 +157,43 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
           "scene/session.cpp:1 includes \"common/flags.h\": scene/ may not depend on common/",
           "tools/flags.h:1 includes \"tests/support/fixture.h\": tools/ may not depend on tests/",
           "tools/flags.h:2 includes \"bench/timing.h\": tools/ may not depend on bench/",
+      });
+}
+
+// Each host folder's own includes: the other host folders it may reach, and only its own
+// platform's headers; the Linux hosts' shared folder no display's at all.
+TEST(IncludeGraph, EachHostFolderIncludesItsOwnPlatformAndTheFoldersBelowIt) {
+  ExpectReport(
+      {
+          {"host/linux/flags.h", Q("host/x11/window.h") + Q("host/wayland/seat.h") + Q("host/rules.h")},
+          {"host/linux/clock.cpp", A("time.h") + A("X11/Xlib.h") + A("wayland-client.h") + A("windows.h")},
+          {"host/linux/main.cpp", Q("host/x11/window.h") + Q("host/wayland/seat.h") + A("EGL/egl.h")},
+          {"host/rules.h", ""},
+          {"host/x11/window.h", Q("host/linux/flags.h") + Q("host/linux/main.cpp") + Q("host/rules.h")},
+          {"host/x11/window.cpp", A("GL/glx.h") + A("EGL/egl.h") + A("xdg-shell-client-protocol.h")},
+          {"host/wayland/seat.h", Q("host/linux/flags.h")},
+          {"host/wayland/seat.cpp", A("wayland-client.h") + A("X11/Xlib.h") + A("GL/wglext.h")},
+          {"host/win32/store.h", Q("host/linux/flags.h") + A("windows.h") + A("GL/glx.h")},
+      },
+      {
+          "host/linux/clock.cpp:2 includes <X11/Xlib.h>: host/linux/ takes no x11 header",
+          "host/linux/clock.cpp:3 includes <wayland-client.h>: host/linux/ takes no wayland header",
+          "host/linux/clock.cpp:4 includes <windows.h>: host/linux/ takes no win32 header",
+          "host/linux/flags.h:1 includes \"host/x11/window.h\": host/linux/ may not depend on host/x11/",
+          "host/linux/flags.h:2 includes \"host/wayland/seat.h\": host/linux/ may not depend on host/wayland/",
+          "host/linux/main.cpp:3 includes <EGL/egl.h>: host/linux/main.cpp takes no wayland header",
+          "host/wayland/seat.cpp:2 includes <X11/Xlib.h>: host/wayland/ takes no x11 header",
+          "host/wayland/seat.cpp:3 includes <GL/wglext.h>: host/wayland/ takes no win32 header",
+          "host/win32/store.h:1 includes \"host/linux/flags.h\": host/win32/ may not depend on host/linux/",
+          "host/win32/store.h:3 includes <GL/glx.h>: host/win32/ takes no x11 header",
+          "host/x11/window.cpp:2 includes <EGL/egl.h>: host/x11/ takes no wayland header",
+          "host/x11/window.cpp:3 includes <xdg-shell-client-protocol.h>: host/x11/ takes no wayland header",
+          "host/x11/window.h:2 includes \"host/linux/main.cpp\": host/x11/ may not depend on host/linux/main.cpp",
+          "folders in a cycle: host/linux/ host/linux/main.cpp host/wayland/ host/x11/; "
+          "host/linux/flags.h:2 includes \"host/wayland/seat.h\"; host/linux/flags.h:1 includes \"host/x11/window.h\"; "
+          "host/linux/main.cpp:2 includes \"host/wayland/seat.h\"; host/linux/main.cpp:1 includes \"host/x11/window.h\"; "
+          "host/wayland/seat.h:1 includes \"host/linux/flags.h\"; host/x11/window.h:1 includes \"host/linux/flags.h\"; "
+          "host/x11/window.h:2 includes \"host/linux/main.cpp\"",
       });
 }
 
@@ -218,7 +258,7 @@ TEST(IncludeGraph, EachFileBelongsToItsFolderOrToNone) {
       {"common/flags.h", "common"},        {"host/command_line.h", "host"},
       {"host/win32/main.cpp", "host/win32"}, {"host/x11/hack_main.cpp", "host/x11"},
       {"host/wayland/saver.cpp", "host/wayland"}, {"tests/windows/support/saver_run.h", "tests"},
-      {"host/linux/main.cpp", "host/linux"},
+      {"host/linux/main.cpp", "host/linux/main.cpp"}, {"host/linux/linux_flags.h", "host/linux"},
       {"bench/windows/timing.h", "bench"}, {"tools/scene_main.cpp", "tools"},
       {"resources/images.h", "resources"}, {"scene/win32/loader.h", ""},
       {"host/mac/saver.cpp", ""},          {"README.cpp", ""},

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/stop_signal.h"
+#include "host/linux/stop_signal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wayland_rules.h"
+#include "host/wayland/wayland_rules.h"
 
 namespace {
 
@@ -96,12 +96,6 @@ TEST(ConnectFailure, TableOfEnvironments) {
   for (const auto& c : cases)
     EXPECT_EQ(c.Want, ConnectFailureLine(c.Display, c.RuntimeDir, c.Reason))
         << (c.Display ? c.Display : "(null)") << " under " << (c.RuntimeDir ? c.RuntimeDir : "(null)");
-}
-
-TEST(EscapeControls, KeepsPrintableAndUtf8Bytes) {
-  EXPECT_EQ("caf\xc3\xa9 ~", EscapeControls("caf\xc3\xa9 ~"));
-  EXPECT_EQ("\\x00a", EscapeControls(std::string("\0a", 2)));
-  EXPECT_EQ("\\x1f\\x7f", EscapeControls("\x1f\x7f"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // set-up ends the run; a window id the user gave that never existed is refused.
 #include <gtest/gtest.h>
 
-#include "host/absent_window.h"
+#include "host/x11/absent_window.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 #include "settings/slider_positions.h"
 
 namespace {

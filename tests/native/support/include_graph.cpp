@@ -12,25 +12,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Layers, lowest first; an include must go to a lower one.
+// Layers, lowest first; an include must go to a lower one. Among the host folders the
+// table below says instead which may include which.
 const std::map<std::string, int> Layers = {
     {"settings", 0}, {"resources", 0}, {"scene", 1}, {"common", 2}, {"host", 3},
     {"tools", 4},    {"bench", 4},     {"tests", 4},
 };
-const std::set<std::string> Platforms = {"win32", "x11", "wayland"};
-// A program's entry that picks one of several platform hosts: above them all, so the
-// hosts themselves never include each other.
-const std::set<std::string> Entries = {"linux"};
+const std::set<std::string> Platforms = {"win32", "x11", "wayland", "linux"};
+// The program's entry that picks one of several platform hosts: a module of its own,
+// above them all, so the hosts themselves never include each other.
+const std::string LinuxEntry = "host/linux/main.cpp";
 constexpr int EntryLayer = 4;
 const std::set<std::string> Portable = {"settings", "scene", "common", "host"};
 
+// What each host folder may include of the other host folders, and which platform's
+// headers: host/linux/ is what both Linux hosts share (no display of either), the entry
+// alone knows both.
+struct HostFolder {
+  std::set<std::string> Hosts;      // host modules it may include
+  std::set<std::string> Platforms;  // header families it may include: "win32", "x11", "wayland"
+};
+const std::map<std::string, HostFolder> HostFolders = {
+    {"host", {{}, {}}},
+    {"host/win32", {{"host"}, {"win32"}}},
+    {"host/linux", {{"host"}, {}}},
+    {"host/x11", {{"host", "host/linux"}, {"x11"}}},
+    {"host/wayland", {{"host", "host/linux"}, {"wayland"}}},
+    {LinuxEntry, {{"host", "host/linux", "host/x11", "host/wayland"}, {}}},
+};
+
 int LayerOf(const std::string& module) {
-  if (module.rfind("host/", 0) == 0 && Entries.count(module.substr(5)) != 0) return EntryLayer;
+  if (module == LinuxEntry) return EntryLayer;
   const std::string top = module.substr(0, module.find('/'));
   return Layers.at(top);
 }
 
-bool IsPlatformHost(const std::string& module) { return module.rfind("host/", 0) == 0; }
+// A folder as messages name it, "host/x11/"; the entry by its file.
+std::string Shown(const std::string& module) { return module == LinuxEntry ? module : module + "/"; }
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -39,15 +57,21 @@ std::string Lower(std::string text) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Win32, X11 (GLX included), Wayland and EGL headers; Windows file names in any case.
-bool IsPlatformHeader(const std::string& target) {
+// The platform whose header `target` is: "win32" (WGL included; Windows file names in
+// any case), "x11" (GLX included), "wayland" (EGL, xkbcommon and the generated protocol
+// headers included); "" for any other.
+std::string PlatformOf(const std::string& target) {
   const std::string name = Lower(target);
   static const std::set<std::string> win32 = {"windows.h", "commctrl.h", "imm.h",    "shellapi.h",
                                               "mmsystem.h", "objbase.h", "shlobj.h", "scrnsave.h"};
-  if (win32.count(name) != 0) return true;
-  if (StartsWith(name, "win") && name.find('/') == std::string::npos) return true;  // winuser.h, wingdi.h, ...
-  return StartsWith(name, "x11/") || StartsWith(name, "gl/glx") || StartsWith(name, "gl/wgl") ||
-         StartsWith(name, "egl/") || StartsWith(name, "wayland-") || StartsWith(name, "xkbcommon/");
+  if (win32.count(name) != 0 || StartsWith(name, "gl/wgl")) return "win32";
+  if (StartsWith(name, "win") && name.find('/') == std::string::npos) return "win32";  // winuser.h, wingdi.h, ...
+  if (StartsWith(name, "x11/") || StartsWith(name, "gl/glx")) return "x11";
+  const std::string protocol = "-client-protocol.h";
+  const bool generated = name.size() > protocol.size() && name.compare(name.size() - protocol.size(), protocol.size(), protocol) == 0;
+  if (StartsWith(name, "egl/") || StartsWith(name, "wayland-") || StartsWith(name, "xkbcommon/") || generated)
+    return "wayland";
+  return "";
 }
 
 std::string Folder(const std::string& file) {
@@ -144,8 +168,9 @@ std::string ModuleOf(const std::string& file) {
   if (top == "settings" || top == "scene" || top == "common") return flat ? top : "";
   if (top != "host") return "";
   if (flat) return "host";
+  if (file == LinuxEntry) return LinuxEntry;
   const std::string platform = rest.substr(0, rest.find('/'));
-  return Platforms.count(platform) != 0 || Entries.count(platform) != 0 ? "host/" + platform : "";
+  return Platforms.count(platform) != 0 ? "host/" + platform : "";
 }
 
 std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::vector<std::string>& skipped) {
@@ -162,9 +187,12 @@ std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::v
   for (const IncludeLine& line : lines) {
     const std::string from = ModuleOf(line.File);
     if (from.empty()) continue;
-    const bool portable = Portable.count(from) != 0;
-    if (portable && IsPlatformHeader(line.Target))
+    const std::string platform = line.Angled ? PlatformOf(line.Target) : "";
+    const auto host = HostFolders.find(from);
+    if (!platform.empty() && Portable.count(from) != 0)
       problems.push_back(Where(line) + ": a platform header in portable " + from + "/");
+    else if (!platform.empty() && host != HostFolders.end() && host->second.Platforms.count(platform) == 0)
+      problems.push_back(Where(line) + ": " + Shown(from) + " takes no " + platform + " header");
     if (line.Angled) continue;
     // A header that CMake configures from a template beside it ("X.in") is that file.
     const std::string target = fs::is_regular_file(fs::path(root) / (line.Target + ".in"))
@@ -177,9 +205,10 @@ std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::v
     const std::string to = ModuleOf(target);
     if (to.empty() || to == from) continue;
     edges.emplace(std::make_pair(from, to), Where(line));
-    const bool sharedHostRules = IsPlatformHost(from) && to == "host";
-    if (LayerOf(from) <= LayerOf(to) && !sharedHostRules)
-      problems.push_back(Where(line) + ": " + from + "/ may not depend on " + to + "/");
+    const auto fromHost = HostFolders.find(from);
+    const bool bothHosts = fromHost != HostFolders.end() && HostFolders.count(to) != 0;
+    const bool allowed = bothHosts ? fromHost->second.Hosts.count(to) != 0 : LayerOf(from) > LayerOf(to);
+    if (!allowed) problems.push_back(Where(line) + ": " + Shown(from) + " may not depend on " + Shown(to));
   }
 
   // Cycles: every strongly connected set of two or more folders, named once (Tarjan).
@@ -213,7 +242,7 @@ std::vector<std::string> CheckIncludeGraph(const std::string& root, const std::v
     if (members.size() < 2) return;
     std::sort(members.begin(), members.end());
     std::string text = "folders in a cycle:";
-    for (const std::string& m : members) text += " " + m + "/";
+    for (const std::string& m : members) text += " " + Shown(m);
     for (const auto& edge : edges) {
       const bool inside = std::count(members.begin(), members.end(), edge.first.first) != 0 &&
                           std::count(members.begin(), members.end(), edge.first.second) != 0;

@@ -4,7 +4,7 @@
 // window missing means its stop signal is coming, whenever the hack first looks. A
 // window the user named by id that never existed is a mistake to report.
 #pragma once
-#include "common/linux_flags.h"
+#include "host/linux/linux_flags.h"
 
 enum class AbsentWindow {
   AwaitStop,  // no line; the run ends by the stop signal that follows (AwaitStopSignal)

@@ -1,4 +1,4 @@
-#include "host/absent_window.h"
+#include "host/x11/absent_window.h"
 
 AbsentWindow AbsentWindowMeaning(HackTarget target, bool daemonNamed, bool seenFirst) {
   switch (target) {

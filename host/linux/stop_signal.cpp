@@ -1,4 +1,4 @@
-#include "common/stop_signal.h"
+#include "host/linux/stop_signal.h"
 
 #include <fcntl.h>
 #include <poll.h>
