@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/escape_controls.h"
 #include "common/version.h"
 #include "settings/settings.h"
 
@@ -61,19 +62,20 @@ bool HasNumberForm(FlagKind kind, const char* text) {
   return *p == '\0';
 }
 
-// An argument as a message shows it: on one line, and a long one cut short.
+// An argument as a message shows it: on one line, and a long one cut short where its
+// shown form (control characters escaped) passes `longest`, never inside a UTF-8
+// character.
 std::string Shown(const char* text, size_t longest) {
-  size_t n = std::strlen(text);
-  const bool cut = n > longest;
-  if (cut) {
-    n = longest;
-    // Never half a UTF-8 character: back off its continuation bytes.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::string shown;
+  for (size_t at = 0; text[at] != '\0';) {
+    size_t end = at + 1;
+    while ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::string piece = EscapeControls(std::string(text + at, end - at));
+    if (shown.size() + piece.size() > longest) return shown + "...";
+    shown += piece;
+    at = end;
   }
-  std::string shown(text, n);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return cut ? shown + "..." : shown;
+  return shown;
 }
 
 // Short enough that a refusal stays under 100 characters with the longest program name,
@@ -302,8 +304,15 @@ std::string FlagHelpLines(FlagTables tables) {
 std::string VersionText(const char* program) { return std::string(program) + " " + QUILLO_VERSION + "\n"; }
 
 int PrintInfo(const char* program, const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return FinishStandardOutput(program);
+}
+
+int FinishStandardOutput(const char* program) {
+  // A write that failed earlier leaves the stream's error mark; the flush meets the same
+  // cause (a full disk, a closed descriptor) again with what is still buffered.
   errno = 0;
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
                std::strerror(errno != 0 ? errno : EIO));
   return 1;

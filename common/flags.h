@@ -107,7 +107,7 @@ struct InfoRequest {
 // value ("--delay needs a value: 0 to 10000000") or a value outside its row's form or
 // range (BadValueText). A refused value longer than 20 characters (a flag longer than 36)
 // is cut short there, never inside a UTF-8 character, and control characters show as
-// '?', so the message stays one short line.
+// \xNN (EscapeControls), so the message stays one short line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
 // "<flag as given> takes <accepted>, not '<value>'": the row's ends ("0 to 10000000"),
@@ -143,6 +143,9 @@ std::string VersionText(const char* program);
 // written, 1 with "<program>: cannot write to standard output: <reason>" on stderr when
 // it was not (a closed or full output).
 int PrintInfo(const char* program, const std::string& text);
+// After a program's last write to standard output: the exit code, 0 when everything
+// written reached it, 1 with the same line as PrintInfo's when any write failed.
+int FinishStandardOutput(const char* program);
 
 // The four settings as flags give them; the table's defaults are an empty store's.
 struct SettingFlags {

@@ -124,5 +124,5 @@ int main(int argc, char** argv) {
     }
   }
   PrintState();
-  return 0;
+  return FinishStandardOutput("quillomarent-scene");
 }

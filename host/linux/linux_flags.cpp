@@ -61,8 +61,24 @@ const FlagRow HackRunFlags[] = {
     {},
 };
 
+const char* const DefaultLockCommand = "loginctl lock-session";
+
+const FlagRow HackIdleFlags[] = {
+    {"--idle", FlagKind::Integer, "SECONDS", 1, 86400, "1 to 86400", 0, "no watcher",
+     "watch the Wayland session: the saver on every output after SECONDS without input", false, StoreInt32,
+     offsetof(LinuxOptions, IdleSeconds), offsetof(LinuxOptions, IdleGiven)},
+    {"--lock-after", FlagKind::Integer, "SECONDS", 0, 2147483647, "0 to 2147483647", 0, "no lock",
+     "with --idle: lock once the saver has shown SECONDS, 0 as it starts", false, StoreInt32,
+     offsetof(LinuxOptions, LockAfterSeconds), offsetof(LinuxOptions, LockAfterGiven)},
+    {"--lock-command", FlagKind::Text, "CMD", 0, 0, nullptr, 0, DefaultLockCommand,
+     "the shell command that locks the session", false, StoreText, offsetof(LinuxOptions, LockCommand), NoField},
+    {"--verbose", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "with --idle: name the idle source in one line",
+     false, StoreSwitch, offsetof(LinuxOptions, Verbose), NoField},
+    {},
+};
+
 namespace {
-const FlagTables HackTables = {HackTargetFlags, {SceneFlags, offsetof(LinuxOptions, Scene)}, HackRunFlags,
+const FlagTables HackTables = {HackTargetFlags, {SceneFlags, offsetof(LinuxOptions, Scene)}, HackRunFlags, HackIdleFlags,
                                {InfoFlags, offsetof(LinuxOptions, Info)}};
 
 }  // namespace

@@ -29,6 +29,12 @@ struct LinuxOptions {
   bool DelayGiven;           // --delay given: the Wayland saver keeps it; without, it
                              // draws at every step its outputs' refresh allows
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
+  int32_t IdleSeconds;       // --idle: the watcher's idle time, 1 .. 86400 s; 0 = no watcher
+  bool IdleGiven;            // --idle given: run the idle watcher, unless a target is given
+  int32_t LockAfterSeconds;  // --lock-after: the saver's time shown before the lock, 0 and up
+  bool LockAfterGiven;       // --lock-after given: the watcher locks; without, it never does
+  const char* LockCommand;   // --lock-command CMD, a shell command; null: DefaultLockCommand
+  bool Verbose;              // --verbose: the watcher names its idle source in one line
   InfoRequest Info;          // --help (print HackHelp()) and --version: print, draw nothing
 };
 
@@ -40,6 +46,10 @@ LinuxOptions DefaultLinuxOptions();
 // --help and --version.
 extern const FlagRow HackTargetFlags[];
 extern const FlagRow HackRunFlags[];
+// The idle watcher's: --idle, --lock-after, --lock-command and --verbose.
+extern const FlagRow HackIdleFlags[];
+// The lock command when --lock-command is not given.
+extern const char* const DefaultLockCommand;  // "loginctl lock-session"
 // "usage: quillomarent [--window | ...]": one line made from the tables, the source of
 // truth for the manual page's flag list and the dialog file's flags.
 std::string HackUsage();

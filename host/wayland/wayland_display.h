@@ -3,7 +3,9 @@
 // fullscreen xdg_toplevel titled "Quillomarent" where the compositor has no layer
 // shell), the input that ends the saver, and one desktop-OpenGL EGL context of 8-bit
 // colour shared by every surface. Every step that can fail reports one line naming it;
-// nothing here exits the process.
+// nothing here exits the process. The connection and its waits are here; the registry
+// and outputs in wayland_outputs.h, input and dismissal in wayland_input.h, EGL in
+// wayland_buffers.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/escape_controls.h"
 #include "host/viewport_bound.h"
 
 int ChooseEightBitConfig(const EglConfigBits* configs, int count) {
@@ -57,21 +58,6 @@ BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool 
   plan.Scene = {int32_t(int64_t(box.X) * bufferScale / scale), int32_t(int64_t(box.Y) * bufferScale / scale),
                 int32_t(int64_t(box.Width) * bufferScale / scale), int32_t(int64_t(box.Height) * bufferScale / scale)};
   return plan;
-}
-
-std::string EscapeControls(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02x", unsigned(c));
-      out += code;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
 }
 
 std::string WaylandSocketPath(const char* display, const char* runtimeDir) {

@@ -49,10 +49,6 @@ struct BufferPlan {
 // the buffer. A size below 1 counts as 1, a scale below 1 as 1.
 BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool viewporter);
 
-// `text` with every control character (below 0x20, and 0x7f) written as \xNN, so a name
-// from the environment cannot break or forge a line.
-std::string EscapeControls(const std::string& text);
-
 // Where libwayland looks for the display `display` ($WAYLAND_DISPLAY, null or empty:
 // "wayland-0"): an absolute name as it is, else under `runtimeDir` ($XDG_RUNTIME_DIR).
 // Empty when a relative name has no runtime dir to go under.

@@ -1,11 +1,14 @@
 #include "host/x11/hack_window.h"
 
 #include <GL/glx.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +17,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/escape_controls.h"
 #include "host/linux/linux_run.h"
+#include "host/monitor_layout.h"
 #include "host/x11/absent_window.h"
 
 namespace {
@@ -40,6 +45,11 @@ struct HackWindowModule {
   int LastErrorCode = 0;           // the code of the latest X error, 0 when none since reset
   int GlxErrorBase = 0;            // the first GLX error code, for GLXBadDrawable and kin
   GLint MaxViewport[2] = {0, 0};   // GL_MAX_VIEWPORT_DIMS of the context; 0 until it is current
+  SceneLayout Monitors = {};        // on the root window: a view per monitor, or Whole; read at
+                                    // set-up and after each change of the root's size
+  xcb_connection_t* Connection = nullptr;  // Dpy's XCB connection, for the fault guard
+  struct sigaction EarlierFault[2] = {};   // SIGSEGV's and SIGBUS's actions before the guard
+  struct sigaction EarlierPipe = {};       // SIGPIPE's action before the guard
 };
 HackWindowModule Hack;
 
@@ -57,13 +67,59 @@ int OnXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+const char LostLine[] = "quillomarent: lost the connection to the X server\n";
+
 // A dead connection cannot be recovered; Xlib exits after this returns anyway.
 int OnXIoError(Display*) {
-  std::fputs("quillomarent: lost the connection to the X server\n", stderr);
+  std::fputs(LostLine, stderr);
   std::_Exit(1);
 }
 
-bool Fail(std::string* error, const char* step) {
+// Mesa's GLX talks to the server through XCB, past Xlib, so a server gone during one of
+// its calls never reaches OnXIoError: Mesa reads the reply that never came as a null
+// pointer and faults. A fault with the connection broken is that, and ends the run as a
+// lost connection; any other goes back to the action before ours (the default's core
+// dump, or a sanitizer's report), which the faulting instruction meets again on return.
+const int GuardedFaults[2] = {SIGSEGV, SIGBUS};
+void OnFault(int signal, siginfo_t*, void*) {
+  if (Hack.Connection != nullptr && xcb_connection_has_error(Hack.Connection)) {
+    const ssize_t written = write(STDERR_FILENO, LostLine, sizeof LostLine - 1);
+    (void)written;
+    _exit(1);
+  }
+  for (int i = 0; i < 2; ++i)
+    if (GuardedFaults[i] == signal) sigaction(signal, &Hack.EarlierFault[i], nullptr);
+}
+
+void GuardFaults() {
+  Hack.Connection = XGetXCBConnection(Hack.Dpy);
+  struct sigaction guard = {};
+  guard.sa_sigaction = OnFault;
+  guard.sa_flags = SA_SIGINFO;
+  sigemptyset(&guard.sa_mask);
+  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &guard, &Hack.EarlierFault[i]);
+  // XCB writes to the socket without MSG_NOSIGNAL: a server gone would kill the hack by
+  // SIGPIPE, silently, instead of failing the write.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &Hack.EarlierPipe);
+}
+
+void UnguardFaults() {
+  if (Hack.Connection == nullptr) return;
+  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &Hack.EarlierFault[i], nullptr);
+  sigaction(SIGPIPE, &Hack.EarlierPipe, nullptr);
+  Hack.Connection = nullptr;
+}
+
+// Before each GLX call of the set-up: a connection already broken ends the run here, as
+// Xlib would at its next request, instead of inside Mesa.
+void CheckConnection() {
+  if (xcb_connection_has_error(Hack.Connection)) OnXIoError(Hack.Dpy);
+}
+
+bool Fail(std::string* error, const std::string& step) {
   *error = std::string("quillomarent: ") + step;
   return false;
 }
@@ -78,6 +134,7 @@ int ConfigValue(GLXFBConfig config, int attribute) {
 // least 16 bits when there is one, since the core hides the bolts behind it by depth.
 bool ConfigOfVisual(int screen, VisualID visual, GLXFBConfig* found) {
   int count = 0;
+  CheckConnection();
   GLXFBConfig* configs = glXGetFBConfigs(Hack.Dpy, screen, &count);
   bool any = false;
   for (int i = 0; i < count; ++i) {
@@ -143,10 +200,12 @@ bool MakeOwnWindow(int screen, GLXFBConfig* config, std::string* error) {
                         GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
                         GLX_DEPTH_SIZE, 16, None};
   int count = 0;
+  CheckConnection();
   GLXFBConfig* configs = glXChooseFBConfig(Hack.Dpy, screen, wanted, &count);
   if (configs == nullptr || count == 0) return Fail(error, "no double-buffered GLX config with a depth buffer on this screen");
   *config = configs[0];
   XFree(configs);
+  CheckConnection();
   XVisualInfo* visual = glXGetVisualFromFBConfig(Hack.Dpy, *config);
   if (visual == nullptr) return Fail(error, "the chosen GLX config has no X visual");
   const Window root = RootWindow(Hack.Dpy, screen);
@@ -184,6 +243,10 @@ bool UseGivenWindow(Window window, GLXFBConfig* config, std::string* error) {
     std::snprintf(step, sizeof step, "window 0x%lx does not exist", window);
     return Fail(error, step);
   }
+  if (a.c_class == InputOnly) {
+    std::snprintf(step, sizeof step, "window 0x%lx is an InputOnly window: nothing can be drawn in it", window);
+    return Fail(error, step);
+  }
   Hack.Width = a.width;
   Hack.Height = a.height;
   Hack.TargetVisual = a.visual;
@@ -206,7 +269,8 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
     return true;
   }
   unsigned long id = 0;
-  if (!ParseWindowId(named, &id)) return Fail(error, (std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'").c_str());
+  if (!ParseWindowId(named, &id))
+    return Fail(error, ("XSCREENSAVER_WINDOW is not a window id: '" + EscapeControls(named) + "'").c_str());
   *window = id;
   Hack.DaemonNamed = true;
   return true;
@@ -214,6 +278,27 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
 }  // namespace
 
 namespace {
+// The monitors that the root window spans, from Xinerama, which the server also answers
+// from RandR's monitors (`xrandr --setmonitor` included): a view per monitor, or Whole.
+// Xinerama describes the display's first screen only, and a display of several X
+// screens has one monitor per screen, so only a display of one screen is asked.
+void ReadMonitors() {
+  Hack.Monitors = {};
+  Hack.Monitors.Whole = true;
+  if (!Hack.TargetIsRoot || ScreenCount(Hack.Dpy) != 1) return;
+  int eventBase = 0, errorBase = 0, count = 0;
+  if (!XineramaQueryExtension(Hack.Dpy, &eventBase, &errorBase) || !XineramaIsActive(Hack.Dpy)) return;
+  XineramaScreenInfo* screens = XineramaQueryScreens(Hack.Dpy, &count);
+  if (screens == nullptr) return;
+  ScreenRect monitors[MaxSceneViewports];
+  const int used = count < MaxSceneViewports ? count : MaxSceneViewports;
+  for (int i = 0; i < used; ++i)
+    monitors[i] = {screens[i].x_org, screens[i].y_org, screens[i].x_org + screens[i].width,
+                   screens[i].y_org + screens[i].height};
+  XFree(screens);
+  Hack.Monitors = LayOutScenes(monitors, used, ScreenRect{0, 0, Hack.Width, Hack.Height}, true);
+}
+
 // Inner over the viewport's box in Target (X counts rows from the top, GL from the
 // bottom), and the rest of Target black: drawing on Target is clipped by its child.
 void PlaceInner() {
@@ -252,6 +337,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
   char step[200];
   Hack.LastErrorCode = 0;
   if (!MakeInner(error)) return false;
+  CheckConnection();
   Hack.GlxTarget = glXCreateWindow(Hack.Dpy, config, Hack.Inner != 0 ? Hack.Inner : Hack.Target, nullptr);
   XSync(Hack.Dpy, False);
   if (Hack.GlxTarget == 0 || Hack.LastErrorCode != 0) {
@@ -259,23 +345,27 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
     Hack.GlxTarget = 0;
     return Fail(error, step);
   }
+  CheckConnection();
   Hack.Context = glXCreateNewContext(Hack.Dpy, config, GLX_RGBA_TYPE, nullptr, True);
   XSync(Hack.Dpy, False);
   if (Hack.Context == nullptr || Hack.LastErrorCode != 0) {
     std::snprintf(step, sizeof step, "cannot create a GL rendering context for window 0x%lx", Hack.Target);
     return Fail(error, step);
   }
+  CheckConnection();
   if (!glXMakeContextCurrent(Hack.Dpy, Hack.GlxTarget, Hack.GlxTarget, Hack.Context) || (XSync(Hack.Dpy, False), Hack.LastErrorCode != 0)) {
     std::snprintf(step, sizeof step, "cannot make the GL context current on window 0x%lx", Hack.Target);
     return Fail(error, step);
   }
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Hack.MaxViewport);
+  ReadMonitors();
   if (Hack.Inner == 0) return true;
   // Mesa's software renderer takes a drawable's new size at a swap: one black frame
   // there, so that the first frame of the scene fills the placed Inner (a --frames 1 run
   // would otherwise hold a frame of the 1 x 1 window it was made as).
   PlaceInner();
   glClear(GL_COLOR_BUFFER_BIT);
+  CheckConnection();
   glXSwapBuffers(Hack.Dpy, Hack.GlxTarget);
   XSync(Hack.Dpy, False);
   if (Hack.LastErrorCode == 0) return true;
@@ -290,15 +380,24 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   Hack.Kind = options.Target;
   Hack.Dpy = XOpenDisplay(options.Display);
   if (Hack.Dpy == nullptr) {
-    Fail(error, (std::string("cannot open display '") + XDisplayName(options.Display) + "'").c_str());
+    Fail(error, ("cannot open display '" + EscapeControls(XDisplayName(options.Display)) + "'").c_str());
+    return HackWindowOpen::Failed;
+  }
+  GuardFaults();
+  // Xlib takes any screen number that is not too large: a negative one would index
+  // outside its screens.
+  const int screen = DefaultScreen(Hack.Dpy);
+  if (screen < 0 || screen >= ScreenCount(Hack.Dpy)) {
+    Fail(error, "display '" + EscapeControls(XDisplayName(options.Display)) + "' has no screen " +
+                    std::to_string(screen) + " (its screens: 0 to " + std::to_string(ScreenCount(Hack.Dpy) - 1) + ")");
     return HackWindowOpen::Failed;
   }
   int eventBase = 0;
+  CheckConnection();
   if (!glXQueryExtension(Hack.Dpy, &Hack.GlxErrorBase, &eventBase)) {
     Fail(error, "the X server has no GLX extension");
     return HackWindowOpen::Failed;
   }
-  const int screen = DefaultScreen(Hack.Dpy);
   GLXFBConfig config = nullptr;
   Window given = 0;
   bool ok = false;
@@ -311,6 +410,8 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   // A window that passed the first look (ok) and then draws an error saying it is gone
   // was destroyed meanwhile; one that failed it was gone before.
   if (ok && MakeCurrentContext(config, error)) return HackWindowOpen::Ready;
+  // A step that failed because the server went is reported as that.
+  CheckConnection();
   const bool absent = ok ? Hack.Gone : Hack.Missing;
   if (!absent) return HackWindowOpen::Failed;
   switch (AbsentWindowMeaning(options.Target, Hack.DaemonNamed, ok)) {
@@ -331,7 +432,14 @@ SceneViewport HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hac
 SceneViews HackViews() {
   const SceneViewport box = HackViewport();
   if (Hack.Inner != 0) return SceneViews{box.Width, box.Height, 1, {{0, 0, box.Width, box.Height}}};
-  return SceneViews{Hack.Width, Hack.Height, 1, {box}};
+  if (Hack.Monitors.Whole) return SceneViews{Hack.Width, Hack.Height, 1, {box}};
+  SceneViews views = {Hack.Width, Hack.Height, Hack.Monitors.Count, {}};
+  for (int i = 0; i < views.Count; ++i) {
+    const SceneViewport& monitor = Hack.Monitors.Viewports[i];
+    const SceneViewport bounded = BoundViewport(monitor.Width, monitor.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]);
+    views.Views[i] = {monitor.X + bounded.X, monitor.Y + bounded.Y, bounded.Width, bounded.Height};
+  }
+  return views;
 }
 
 uint32_t HackWindowId() { return uint32_t(Hack.Target); }
@@ -349,6 +457,7 @@ HackWindowEvents PollHackWindow() {
           Hack.Width = e.xconfigure.width;
           Hack.Height = e.xconfigure.height;
           PlaceInner();
+          ReadMonitors();
           seen.Resized = true;
         }
         break;
@@ -398,6 +507,7 @@ void CloseHackWindow() {
   if (Hack.OwnWindow) XDestroyWindow(Hack.Dpy, Hack.Target);
   if (Hack.OwnColormap != 0) XFreeColormap(Hack.Dpy, Hack.OwnColormap);
   XSync(Hack.Dpy, False);  // errors about a vanished window land in OnXError, not in an exit
+  UnguardFaults();
   XCloseDisplay(Hack.Dpy);
   Hack = HackWindowModule();
 }

@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/escape_controls.h"
 #include "common/flags.h"
 #include "settings/settings.h"
 
 namespace {
+
+TEST(EscapeControls, KeepsPrintableAndUtf8Bytes) {
+  EXPECT_EQ("caf\xc3\xa9 ~", EscapeControls("caf\xc3\xa9 ~"));
+  EXPECT_EQ("\\x00a", EscapeControls(std::string("\0a", 2)));
+  EXPECT_EQ("\\x1f\\x7f\\x0a\\x1b[31m", EscapeControls("\x1f\x7f\n\x1b[31m"));
+}
 
 struct TestOptions {
   int64_t Size;     // --size
@@ -303,8 +310,8 @@ TEST(Flags, RefusalsNameTheFlagTheValueAndWhatItTakes) {
       {{"--main-colour", "2147483648"}, "--main-colour takes a whole number, not '2147483648'"},
       // A long value is cut at 20 characters; control characters never break the line.
       {{"--coverage", longValue.c_str()}, "--coverage takes a number, not '77777777777777777777...'"},
-      {{"--spawn-points", "1\n2"}, "--spawn-points takes a whole number, not '1?2'"},
-      {{"--red\x1b[2J"}, "unknown flag '--red?[2J'"},
+      {{"--spawn-points", "1\n2"}, "--spawn-points takes a whole number, not '1\\x0a2'"},
+      {{"--red\x1b[2J"}, "unknown flag '--red\\x1b[2J'"},
   };
   for (const auto& c : cases) {
     std::vector<FlagArg> args;

@@ -98,10 +98,4 @@ TEST(ConnectFailure, TableOfEnvironments) {
         << (c.Display ? c.Display : "(null)") << " under " << (c.RuntimeDir ? c.RuntimeDir : "(null)");
 }
 
-TEST(EscapeControls, KeepsPrintableAndUtf8Bytes) {
-  EXPECT_EQ("caf\xc3\xa9 ~", EscapeControls("caf\xc3\xa9 ~"));
-  EXPECT_EQ("\\x00a", EscapeControls(std::string("\0a", 2)));
-  EXPECT_EQ("\\x1f\\x7f", EscapeControls("\x1f\x7f"));
-}
-
 }  // namespace

@@ -38,6 +38,17 @@ struct PlatformRecord {
   int Erases = 0;                       // erase requests the scene window was sent
   int ErasesAtMakeCurrent = 0;          // Erases at the last wglMakeCurrent (set-up's last step)
   std::vector<int> ErasesAtDraw;        // Erases at each draw of the backdrop
+  // The driver's WGL extension queries, answered by the case when OwnExtensions is set:
+  // each query's list, null for a query the driver does not hand out.
+  bool OwnExtensions = false;
+  const char* ArbExtensions = nullptr;  // wglGetExtensionsStringARB
+  const char* ExtExtensions = nullptr;  // wglGetExtensionsStringEXT
+  bool NoSwapIntervalEntry = false;     // wglGetProcAddress("wglSwapIntervalEXT") answers null
+  struct WatchedMessage {
+    UINT Message;
+    const char* Name;
+  };
+  std::vector<WatchedMessage> Watched;  // messages the window's procedure logs as it gets them
 };
 PlatformRecord Platform;
 
@@ -93,6 +104,32 @@ BOOL WINAPI RecordMakeCurrent(HDC dc, HGLRC context) {
   Platform.ErasesAtMakeCurrent = Platform.Erases;
   if (Platform.FailStep == "wglMakeCurrent") return FALSE;
   return Real<decltype(&wglMakeCurrent)>("opengl32.dll", "wglMakeCurrent")(dc, context);
+}
+
+// The driver's swap-interval entry, found through the platform's wglGetProcAddress.
+decltype(&wglGetProcAddress) RealGetProcAddress = nullptr;
+typedef BOOL(WINAPI* SwapIntervalProc)(int);
+SwapIntervalProc RealSwapInterval = nullptr;
+
+BOOL WINAPI RecordSwapInterval(int interval) {
+  Platform.Log.push_back("wglSwapIntervalEXT(" + std::to_string(interval) + ")");
+  return RealSwapInterval(interval);
+}
+const char* WINAPI RecordArbExtensions(HDC) { return Platform.ArbExtensions; }
+const char* WINAPI RecordExtExtensions() { return Platform.ExtExtensions; }
+
+PROC WINAPI RecordGetProcAddress(LPCSTR name) {
+  const std::string wanted = name;
+  if (wanted == "wglSwapIntervalEXT") {
+    RealSwapInterval = reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(RealGetProcAddress(name)));
+    if (Platform.NoSwapIntervalEntry || RealSwapInterval == nullptr) return nullptr;
+    return reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordSwapInterval));
+  }
+  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringARB")
+    return Platform.ArbExtensions == nullptr ? nullptr : reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordArbExtensions));
+  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringEXT")
+    return Platform.ExtExtensions == nullptr ? nullptr : reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordExtExtensions));
+  return RealGetProcAddress(name);
 }
 
 BOOL WINAPI RecordDeleteContext(HGLRC context) {
@@ -151,6 +188,8 @@ void RecordWglCalls() {
   WglFunctions.wglCreateContext = RecordCreateContext;
   WglFunctions.wglMakeCurrent = RecordMakeCurrent;
   WglFunctions.wglDeleteContext = RecordDeleteContext;
+  RealGetProcAddress = Real<decltype(&wglGetProcAddress)>("opengl32.dll", "wglGetProcAddress");
+  WglFunctions.wglGetProcAddress = RecordGetProcAddress;
 }
 
 // The GL calls that place a frame: viewports, scissor boxes, the window's own clear and
@@ -240,6 +279,8 @@ SaverWindow TestSaver = NewSaverWindow();
 LRESULT CALLBACK SceneClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) TestSaver.Window = window;  // as the saver's class procedure keeps it
   if (message == WM_ERASEBKGND) ++Platform.Erases;
+  for (const PlatformRecord::WatchedMessage& watched : Platform.Watched)
+    if (message == watched.Message) Platform.Log.push_back(std::string(watched.Name) + "(" + std::to_string(wParam) + ")");
   LRESULT result = 0;
   if (SceneWindowMessage(TestSaver, window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
@@ -302,15 +343,21 @@ std::string Describe(const Calls& calls) {
     EXPECT_TRUE(want == got) << "  expected:" << Describe(want) << "\n  actual:" << Describe(got); \
   } while (0)
 
+Calls Then(Calls first, const Calls& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
 const char ChooseCall[] =
     "ChoosePixelFormat(size 40 version 1 flags 0x25 type 0 colour 16 alpha 0 accum 0 depth 16 stencil 0 aux 0 "
     "layer 0)";
 
+// Set-up as the driver here answers: Wine lists WGL_EXT_swap_control.
 TEST_F(SceneWindowLife, SetUpFramesOfTwoCountsAndTearDown) {
   HWND window = Create();
   ASSERT_NE(window, nullptr);
   EXPECT_CALLS((Calls{ChooseCall, "SetPixelFormat(the chosen format)", "wglCreateContext", "wglMakeCurrent(context)",
-                      "wglMakeCurrent(context)"}),
+                      "wglSwapIntervalEXT(1)", "wglMakeCurrent(context)"}),
                TakeCalls());
   EXPECT_TRUE(IsWindowVisible(window)) << "set-up shows the window";
   EXPECT_EQ(CurrentContext(), Platform.Context);
@@ -335,6 +382,73 @@ TEST_F(SceneWindowLife, SetUpFramesOfTwoCountsAndTearDown) {
   EXPECT_CALLS((Calls{"ChangeDisplaySettingsA(NULL, 0)", "wglMakeCurrent(none)", "wglDeleteContext(context)"}),
                TakeCalls());
   EXPECT_EQ(CurrentContext(), nullptr);
+  EXPECT_EQ(TakeQuit(), 0);
+}
+
+// One swap per display refresh, asked once the context is current, and only of a driver
+// that lists WGL_EXT_swap_control (by either query, the ARB one first); an entry handed
+// out without the listing is not used, and a listing without the entry asks nothing.
+TEST_F(SceneWindowLife, AsksForOneSwapPerRefreshWhereTheDriverListsIt) {
+  const Calls before = {ChooseCall, "SetPixelFormat(the chosen format)", "wglCreateContext", "wglMakeCurrent(context)"};
+  const Calls asked = {"wglSwapIntervalEXT(1)"};
+  struct Case {
+    const char* What;
+    const char* Arb;  // the queries' lists; nullptr: no such query
+    const char* Ext;
+    bool NoEntry;
+    Calls Asked;
+  } const cases[] = {
+      {"listed by the ARB query", "WGL_ARB_pixel_format WGL_EXT_swap_control WGL_ARB_multisample", nullptr, false, asked},
+      {"listed by the EXT query, no ARB query", nullptr, "WGL_EXT_swap_control", false, asked},
+      {"only a longer name listed", "WGL_EXT_swap_control_tear", "WGL_EXT_swap_control_tear", false, {}},
+      {"no query at all", nullptr, nullptr, false, {}},
+      {"listed without the entry", "WGL_EXT_swap_control", nullptr, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Platform = PlatformRecord{};
+    Platform.OwnExtensions = true;
+    Platform.ArbExtensions = c.Arb;
+    Platform.ExtExtensions = c.Ext;
+    Platform.NoSwapIntervalEntry = c.NoEntry;
+    HWND window = Create();
+    ASSERT_NE(window, nullptr);
+    EXPECT_CALLS(Then(Then(before, c.Asked), {"wglMakeCurrent(context)"}), TakeCalls());
+    EXPECT_EQ(TakeQuit(), -1) << "a good set-up posts no quit request";
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(TakeQuit(), 0);
+  }
+}
+
+// Input and posted messages already waiting when a frame falls due are all handled
+// before it is drawn, each frame: one message a frame would leave input waiting behind
+// frames on a loaded machine.
+TEST_F(SceneWindowLife, MessagesAlreadyWaitingAreAllHandledBeforeTheNextFrame) {
+  HWND window = Create();
+  ASSERT_NE(window, nullptr);
+  Platform.Watched = {{WM_KEYDOWN, "WM_KEYDOWN"}, {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_APP + 1, "WM_APP+1"}};
+  struct Posted {
+    UINT Message;
+    WPARAM wParam;
+    const char* Logged;
+  } const rounds[2][4] = {
+      {{WM_KEYDOWN, 'A', "WM_KEYDOWN(65)"}, {WM_LBUTTONDOWN, MK_LBUTTON, "WM_LBUTTONDOWN(1)"},
+       {WM_APP + 1, 7, "WM_APP+1(7)"}, {WM_KEYDOWN, 'B', "WM_KEYDOWN(66)"}},
+      {{WM_APP + 1, 8, "WM_APP+1(8)"}, {WM_KEYDOWN, 'C', "WM_KEYDOWN(67)"}, {WM_APP + 1, 9, "WM_APP+1(9)"},
+       {WM_LBUTTONDOWN, MK_LBUTTON, "WM_LBUTTONDOWN(1)"}},
+  };
+  for (const auto& round : rounds) {
+    Calls expected;
+    for (const Posted& p : round) {
+      ASSERT_TRUE(PostMessageA(window, p.Message, p.wParam, 0));
+      expected.push_back(p.Logged);
+    }
+    TakeCalls();
+    EXPECT_EQ(DrawFrames(1), 0);
+    expected.push_back("SwapBuffers");
+    EXPECT_CALLS(expected, TakeCalls());
+  }
+  EXPECT_TRUE(DestroyWindow(window));
   EXPECT_EQ(TakeQuit(), 0);
 }
 
@@ -440,10 +554,6 @@ const Calls TwoMonitorFrame = {
     "SwapBuffers"};
 const Calls OneSceneFrame = {"glDisable(scissor)", "glViewport(0, 0, 160, 120)", "gluPerspective(aspect 1.3333)",
                              "draw", "SwapBuffers"};
-Calls Then(Calls first, const Calls& rest) {
-  first.insert(first.end(), rest.begin(), rest.end());
-  return first;
-}
 
 TEST_F(SceneWindowMonitors, EachFrameDrawsOnceOnEveryMonitorAndAdvancesOnce) {
   Platform.Monitors = TwoMonitors;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the hack refuses: each case exits 1 with one line on stderr naming what was wrong,
-# and draws nothing. A bad flag's line names the flag, the value and the range and points
-# to --help, in under 100 characters. --help and --version answer on
+# and draws nothing; names from outside (a display, XSCREENSAVER_WINDOW) show their
+# control characters escaped. A bad flag's line names the flag, the value and the range
+# and points to --help, in under 100 characters. --help and --version answer on
 # standard output with 0 and draw nothing; --display picks the display, whatever
 # DISPLAY says.
 . "$(dirname "$0")/lib.sh"
@@ -49,6 +50,22 @@ kill -TERM "$(cat "$E2E_TMP/elsewhere.pid")"
 expect_eq "-display $main_display with DISPLAY=:$absent: drew there, then SIGTERM ends it by SIGTERM" "drawn 143" \
   "$drew $(wait_exit elsewhere)"
 
+# Xlib takes a negative screen number; only the screens the display has are drawn on.
+for screen in -100000 -1; do
+  refused "--display $main_display.$screen" \
+    "^quillomarent: display '$main_display\\.$screen' has no screen $screen (its screens: 0 to 0)$" \
+    "$QUILLO_HACK" --root --display "$main_display.$screen"
+  refused "DISPLAY=$main_display.$screen" \
+    "^quillomarent: display '$main_display\\.$screen' has no screen $screen (its screens: 0 to 0)$" \
+    env DISPLAY="$main_display.$screen" "$QUILLO_HACK" --root
+done
+# Names from outside show their control characters escaped: no second line, no colour.
+refused "--display with a newline and an escape sequence" \
+  "^quillomarent: cannot open display 'x\\\\x0a\\\\x1b\\[31mFAKE'$" "$QUILLO_HACK" --root --display $'x\n\x1b[31mFAKE'
+refused "an XSCREENSAVER_WINDOW with a newline" \
+  "^quillomarent: XSCREENSAVER_WINDOW is not a window id: 'zz\\\\x0aquillomarent: fake'$" \
+  env XSCREENSAVER_WINDOW=$'zz\nquillomarent: fake' "$QUILLO_HACK" --root
+
 refused "an unknown --window-id" "^quillomarent: window 0x7fffff0 does not exist$" "$QUILLO_HACK" --window-id 0x7fffff0
 refused "an XSCREENSAVER_WINDOW that is no id" "^quillomarent: XSCREENSAVER_WINDOW is not a window id: 'root'$" \
   env XSCREENSAVER_WINDOW=root "$QUILLO_HACK" --root
@@ -60,6 +77,12 @@ if [ -n "$WIN_ID" ]; then
     "$QUILLO_HACK" --window-id "$WIN_ID"
 else
   fail "the test window with a single-buffered visual did not open"
+fi
+close_window
+open_window 200 150 --input-only
+if [ -n "$WIN_ID" ]; then
+  refused "an InputOnly window" "^quillomarent: window $WIN_ID is an InputOnly window: nothing can be drawn in it$" \
+    "$QUILLO_HACK" --window-id "$WIN_ID"
 fi
 close_window
 

@@ -25,6 +25,12 @@ LinuxOptions Poisoned() {
   o.DelayGiven = true;
   o.ShowFps = true;
   o.Info = {true, true};
+  o.IdleSeconds = -9;
+  o.IdleGiven = true;
+  o.LockAfterSeconds = -8;
+  o.LockAfterGiven = true;
+  o.LockCommand = "poison";
+  o.Verbose = true;
   return o;
 }
 
@@ -53,6 +59,37 @@ TEST(LinuxFlags, NoFlagsGiveTheDefaults) {
   EXPECT_EQ(o.DelayMicroseconds, 16000);
   EXPECT_FALSE(o.DelayGiven);  // the Wayland saver then follows the outputs' refresh alone
   EXPECT_FALSE(o.ShowFps);
+  EXPECT_FALSE(o.IdleGiven) << "no watcher unless asked";
+  EXPECT_EQ(o.IdleSeconds, 0);
+  EXPECT_FALSE(o.LockAfterGiven) << "no lock unless asked";
+  EXPECT_EQ(o.LockAfterSeconds, 0);
+  EXPECT_EQ(o.LockCommand, nullptr) << "the default lock command";
+  EXPECT_STREQ(DefaultLockCommand, "loginctl lock-session");
+  EXPECT_FALSE(o.Verbose);
+}
+
+TEST(LinuxFlags, TheWatchersFlagsSetTheirOptionsAtBothEndsOfTheirRanges) {
+  const struct {
+    std::vector<const char*> Args;
+    int32_t Idle, LockAfter;
+  } cases[] = {
+      {{"--idle", "1", "--lock-after", "0"}, 1, 0},
+      {{"-idle", "86400", "-lock-after", "2147483647"}, 86400, 2147483647},
+  };
+  for (const auto& c : cases) {
+    LinuxOptions o;
+    std::string error;
+    std::vector<const char*> args = c.Args;
+    args.insert(args.end(), {"--lock-command", "swaylock -f", "--verbose"});
+    ASSERT_TRUE(Parse(args, &o, &error)) << error;
+    EXPECT_TRUE(o.IdleGiven);
+    EXPECT_EQ(o.IdleSeconds, c.Idle);
+    EXPECT_TRUE(o.LockAfterGiven);
+    EXPECT_EQ(o.LockAfterSeconds, c.LockAfter);
+    EXPECT_STREQ(o.LockCommand, "swaylock -f");
+    EXPECT_TRUE(o.Verbose);
+    EXPECT_FALSE(o.TargetGiven) << "--idle is no target";
+  }
 }
 
 TEST(LinuxFlags, EveryFlagSetsItsOption) {
@@ -177,7 +214,7 @@ TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   EXPECT_EQ(usage.find('\n'), std::string::npos);
   EXPECT_EQ(help.rfind(usage + "\n", 0), 0u) << "the help begins with the usage";
   int rows = 0;
-  for (const FlagRow* table : {HackTargetFlags, SceneFlags, HackRunFlags, InfoFlags})
+  for (const FlagRow* table : {HackTargetFlags, SceneFlags, HackRunFlags, HackIdleFlags, InfoFlags})
     for (const FlagRow* row = table; row->Name != nullptr; ++row, ++rows) {
       EXPECT_NE(usage.find(std::string(row->Name) + (row->Meta ? std::string(" ") + row->Meta : "")),
                 std::string::npos)
@@ -190,7 +227,7 @@ TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
       if (value) args.push_back(value);
       EXPECT_TRUE(Parse(args, &o, &error)) << "every flag the usage names is taken: " << error;
     }
-  EXPECT_EQ(rows, 15);
+  EXPECT_EQ(rows, 19);
 }
 
 TEST(LinuxFlags, RefusalsNameTheFlagOnOneShortLinePointingToHelp) {
@@ -201,6 +238,8 @@ TEST(LinuxFlags, RefusalsNameTheFlagOnOneShortLinePointingToHelp) {
       {"--delay", "-1"},  {"--delay", "10000001"}, {"--window-id", "0"}, {"--window-id", "0x"},
       {"--window-id", "12abc"}, {"--window-id", "0x100000000"}, {"--fps", "--very-long-flag-name-that-overflows-the-buffer"},
       {"--display"}, {"--display", ""}, {"--coverage", "0x10"}, {"--change-rate", "+5"}, {"--change-rate", " 5"},
+      {"--idle", "0"}, {"--idle", "86401"}, {"--idle"}, {"--lock-after", "-1"}, {"--lock-after", "2147483648"},
+      {"--lock-command", ""}, {"--lock-command"},
   };
   for (const auto& args : refused) {
     LinuxOptions o;

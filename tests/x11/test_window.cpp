@@ -7,9 +7,10 @@
 //                 screens taller than image tools take are read this way
 //   destroy       destroys it, prints "destroyed"
 // and exits at the end of its input.
-//   quillo-x11-window W H [--single-buffered]
+//   quillo-x11-window W H [--single-buffered | --input-only]
 // --single-buffered gives the window a visual whose GLX configs are all single-buffered
-// (exit 3 when the screen has none).
+// (exit 3 when the screen has none); --input-only makes an InputOnly window, which takes
+// input and shows nothing.
 // Exit 4, with a line on stderr, when the display does not take the connection: an X
 // server on a loaded machine now and then refuses one, and the caller starts it again.
 //   quillo-x11-window --close ID
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     return dpy == nullptr ? 1 : SendClose(dpy, argv[2]);
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: quillo-x11-window W H [--single-buffered]\n");
+    std::fprintf(stderr, "usage: quillo-x11-window W H [--single-buffered | --input-only]\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -150,14 +151,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillo-x11-window: no single-buffered GLX visual on this screen\n");
     return 3;
   }
+  const bool inputOnly = argc > 3 && std::strcmp(argv[3], "--input-only") == 0;
   const Window root = RootWindow(dpy, screen);
   XSetWindowAttributes a = {};
-  a.colormap = XCreateColormap(dpy, root, visual.visual, AllocNone);
-  a.background_pixel = 0;
-  a.border_pixel = 0;
   a.event_mask = StructureNotifyMask;
-  const Window window = XCreateWindow(dpy, root, 0, 0, std::atoi(argv[1]), std::atoi(argv[2]), 0, visual.depth,
-                                      InputOutput, visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+  unsigned long given = CWEventMask;
+  if (!inputOnly) {
+    a.colormap = XCreateColormap(dpy, root, visual.visual, AllocNone);
+    a.background_pixel = 0;
+    a.border_pixel = 0;
+    given |= CWColormap | CWBackPixel | CWBorderPixel;
+  }
+  const Window window = XCreateWindow(dpy, root, 0, 0, std::atoi(argv[1]), std::atoi(argv[2]), 0,
+                                      inputOnly ? 0 : visual.depth, inputOnly ? InputOnly : InputOutput,
+                                      inputOnly ? static_cast<Visual*>(CopyFromParent) : visual.visual, given, &a);
   XMapWindow(dpy, window);
   for (XEvent e;;) {
     XNextEvent(dpy, &e);
