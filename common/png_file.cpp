@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/escape_controls.h"
 #include "common/whole_file.h"
 
 std::vector<uint8_t> RgbTopDown(int width, int height, const uint8_t* rgbaBottomUp) {
@@ -35,7 +36,7 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
   }
   if (!ok) {
-    *error = "cannot write " + path + ": " + image.message;
+    *error = "cannot write " + EscapeControls(path) + ": " + image.message;
     png_image_free(&image);
     return false;
   }

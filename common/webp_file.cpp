@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/png_file.h"
+#include "common/escape_controls.h"
 #include "common/whole_file.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool FinishWebp(const std::string& path, int endMs, std::string* error) {
   WebPDataInit(&data);
   bool ok = WebPAnimEncoderAdd(Webp.Encoder, nullptr, endMs, nullptr) != 0;
   if (ok) ok = WebPAnimEncoderAssemble(Webp.Encoder, &data) != 0;
-  if (!ok) *error = EncoderError(("cannot write " + path).c_str());
+  if (!ok) *error = EncoderError(("cannot write " + EscapeControls(path)).c_str());
   DiscardWebp();
   if (ok) ok = WriteWholeFile(path, data.bytes, data.size, error);
   WebPDataClear(&data);

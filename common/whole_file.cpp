@@ -8,100 +8,186 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/escape_controls.h"
+
 namespace {
 
-std::string Reason(const std::string& path, int err) { return "cannot write " + path + ": " + std::strerror(err); }
+std::string Reason(const std::string& path, int err) {
+  return "cannot write " + EscapeControls(path) + ": " + std::strerror(err);
+}
 
-// A new file beside `path`, opened for writing; its name in *temp. Exclusive creation
-// ("x") never reuses a file that is there, a leftover of a killed run included.
-FILE* CreateBeside(const std::string& path, std::string* temp) {
+bool Refuse(const std::string& path, int err, std::string* error) {
+  *error = Reason(path, err);
+  return false;
+}
+
+// How a name is written, from what stands there.
+enum class Way {
+  Replace,     // nothing, or a plain regular file: a new file renamed onto it
+  Descriptor,  // a name of an open descriptor: written through it
+  InPlace,     // anything else: opened by the kernel and written into
+};
+
+// The way for `path`, with its lstat in *st (st_mode 0 for a missing name); false, with
+// errno, when the name cannot be looked at (no access to its folder, too long).
+bool WayOf(const std::string& path, Way* way, struct stat* st) {
+  if (NamedDescriptor(path) >= 0) {
+    *way = Way::Descriptor;
+    return true;
+  }
+  if (lstat(path.c_str(), st) != 0) {
+    if (errno != ENOENT) return false;
+    st->st_mode = 0;
+    *way = Way::Replace;
+    return true;
+  }
+  *way = S_ISREG(st->st_mode) ? Way::Replace : Way::InPlace;
+  return true;
+}
+
+// The folder a new file beside `path` goes in, with its slash; "" for the working one.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// A new file in `path`'s folder, opened for writing; its name in *temp. The name is
+// short whatever `path`'s is (a name of 255 bytes leaves no room for a suffix), and
+// exclusive creation never reuses a file that is there, a killed run's included.
+int CreateBeside(const std::string& path, std::string* temp) {
+  const std::string folder = FolderOf(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = path + ".partial" + (attempt == 0 ? "" : "-" + std::to_string(attempt));
-    errno = 0;
-    if (FILE* file = std::fopen(temp->c_str(), "wbx")) return file;
-    if (errno != EEXIST) return nullptr;
+    *temp = folder + ".quillo-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
+    const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return nullptr;
+  errno = EEXIST;
+  return -1;
 }
 
-// The kernel's own bound on the links one lookup follows.
-const int MostLinks = 40;
-
-// The name the chain of symbolic links at `path` ends in, into *target: a name that is no
-// link, or is missing (a dangling link's target, to be created). 0, or ELOOP for a chain
-// longer than MostLinks, ENAMETOOLONG for a link that does not fit.
-int FinalName(const std::string& path, std::string* target) {
-  *target = path;
-  for (int hop = 0; hop < MostLinks; ++hop) {
-    struct stat st;
-    // Another failure (no access, not a folder) is the create's to report.
-    if (lstat(target->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    // /proc's links report a size of 0, so the buffer is the largest path.
-    char link[4096];
-    const ssize_t n = readlink(target->c_str(), link, sizeof link);
-    if (n < 0) return 0;
-    if (size_t(n) == sizeof link) return ENAMETOOLONG;
-    const std::string text(link, size_t(n));
-    const size_t slash = target->rfind('/');
-    *target = text[0] == '/' || slash == std::string::npos ? text : target->substr(0, slash + 1) + text;
-  }
-  return ELOOP;
+// An existing file opens for writing under the kernel's rules: read-only, another
+// user's or on a read-only mount is refused. Nothing is truncated.
+int OpensForWriting(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
 }
 
-// A device, FIFO or socket takes the bytes as it stands: replacing it would take the
-// node away from everything else that uses it (/dev/null), or fail for a normal user.
-bool WriteInPlace(const std::string& path, const void* bytes, size_t size, std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = Reason(path, errno);
-    return false;
-  }
-  int err = 0;
-  for (size_t done = 0; done < size && err == 0;) {
+int WriteAll(int fd, const void* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
     const ssize_t n = write(fd, static_cast<const char*>(bytes) + done, size - done);
     if (n > 0) done += size_t(n);
-    else if (n == 0) err = EIO;
-    else if (errno != EINTR) err = errno;
+    else if (n == 0) return EIO;
+    else if (errno != EINTR) return errno;
   }
-  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err != 0) *error = Reason(path, err);
-  return err == 0;
+  return 0;
 }
 
-// Under a new name beside `target`, then renamed onto it; failures name `shown`.
-bool ReplaceWhole(const std::string& target, const std::string& shown, const void* bytes, size_t size,
-                  std::string* error) {
+// The replaced file's permission bits, and its owner and group where we may give them;
+// a set-id bit only with the owner and group it was set for.
+void KeepAttributes(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  struct stat now;
+  if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0)
+    mode &= ~mode_t(S_ISUID | S_ISGID);
+  fchmod(fd, mode);
+}
+
+bool Replace(const std::string& path, const struct stat& old, const void* bytes, size_t size, std::string* error) {
+  if (old.st_mode != 0)
+    if (const int err = OpensForWriting(path)) return Refuse(path, err, error);
   std::string temp;
-  FILE* file = CreateBeside(target, &temp);
-  if (file == nullptr) {
-    *error = Reason(shown, errno != 0 ? errno : EEXIST);
-    return false;
-  }
-  int err = 0;
-  errno = 0;
-  // Each step's errno is kept before the next one can change it.
-  if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0) err = errno != 0 ? errno : EIO;
-  if (std::fclose(file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-  if (err == 0 && std::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    std::remove(temp.c_str());
-    *error = Reason(shown, err);
-    return false;
-  }
-  return true;
+  const int fd = CreateBeside(path, &temp);
+  if (fd < 0) return Refuse(path, errno, error);
+  if (old.st_mode != 0) KeepAttributes(fd, old);
+  int err = WriteAll(fd, bytes, size);
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0) return true;
+  unlink(temp.c_str());
+  return Refuse(path, err, error);
+}
+
+bool WriteInPlace(const std::string& path, const void* bytes, size_t size, std::string* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Refuse(path, errno, error);
+  int err = WriteAll(fd, bytes, size);
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err == 0 || Refuse(path, err, error);
+}
+
+// 0 when the descriptor is open for writing, else EBADF.
+int WritableDescriptor(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? 0 : EBADF;
+}
+
+bool WriteToDescriptor(const std::string& path, const void* bytes, size_t size, std::string* error) {
+  const int fd = NamedDescriptor(path);
+  int err = WritableDescriptor(fd);
+  if (err == 0) err = WriteAll(fd, bytes, size);
+  return err == 0 || Refuse(path, err, error);
 }
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, std::string* error) {
-  struct stat st;
-  // stat follows every link, /proc's included: /dev/stdout on a pipe is a link to no name.
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    return WriteInPlace(path, bytes, size, error);
-  std::string target;
-  if (const int err = FinalName(path, &target)) {
-    *error = Reason(path, err);
-    return false;
+int NamedDescriptor(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const size_t n = std::strlen(prefix);
+    if (path.compare(0, n, prefix) != 0 || path.size() == n || path.size() > n + 10) continue;
+    long long number = 0;
+    for (size_t i = n; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      number = number * 10 + (path[i] - '0');
+    }
+    return number <= 0x7fffffff ? int(number) : -1;
   }
-  return ReplaceWhole(target, path, bytes, size, error);
+  return -1;
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, std::string* error) {
+  Way way;
+  struct stat st;
+  if (!WayOf(path, &way, &st)) return Refuse(path, errno, error);
+  switch (way) {
+    case Way::Replace: return Replace(path, st, bytes, size, error);
+    case Way::Descriptor: return WriteToDescriptor(path, bytes, size, error);
+    case Way::InPlace: return WriteInPlace(path, bytes, size, error);
+  }
+  return false;
+}
+
+bool CheckWholeFile(const std::string& path, std::string* error) {
+  Way way;
+  struct stat st;
+  if (!WayOf(path, &way, &st)) return Refuse(path, errno, error);
+  int err = 0;
+  switch (way) {
+    case Way::Replace: {
+      if (st.st_mode != 0 && (err = OpensForWriting(path)) != 0) break;
+      std::string temp;
+      const int fd = CreateBeside(path, &temp);
+      if (fd < 0) {
+        err = errno;
+        break;
+      }
+      close(fd);
+      unlink(temp.c_str());
+      break;
+    }
+    case Way::Descriptor: err = WritableDescriptor(NamedDescriptor(path)); break;
+    case Way::InPlace: {
+      // Not truncated, and a FIFO's open does not wait: ENXIO is a FIFO with no reader yet.
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+      else if (errno != ENXIO) err = errno;
+      break;
+    }
+  }
+  return err == 0 || Refuse(path, err, error);
 }

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/escape_controls.h"
 #include "common/flags.h"
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
 #include "common/webp_file.h"
+#include "common/whole_file.h"
 #include "host/frame_loop.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
@@ -186,9 +188,12 @@ int main(int argc, char** argv) {
              o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
 
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
-    return Failure(std::string("cannot make ") + o.OutDir + ": " + std::strerror(errno));
+    return Failure("cannot make " + EscapeControls(o.OutDir) + ": " + std::strerror(errno));
 
+  // A long run must not end in a refusal that it could have met before drawing.
   std::string& error = Render.Error;
+  if (o.Out != nullptr && !CheckWholeFile(o.Out, &error)) return Failure(error);
+  if (o.OutDir != nullptr && !CheckWholeFile(SequencePath(o, o.Every), &error)) return Failure(error);
   const int width = int(o.Width), height = int(o.Height);
   if (!CreateOffscreen(width, height, &error)) return Failure(error);
   if (o.WebpOut && !BeginWebp(width, height, int(o.Quality), &error)) {

@@ -9,6 +9,7 @@
 #include "common/frame_heap.h"
 #include "host/linux/linux_flags.h"
 #include "host/linux/stop_signal.h"
+#include "host/wayland/idle_watcher.h"
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
   }
   if (options.Info.Help || options.Info.Version) {
     return PrintInfo("quillomarent", options.Info.Help ? HackHelp() : VersionText("quillomarent"));
+  }
+  // The watcher draws nothing itself: its saver is a child run with --wayland.
+  if (options.IdleGiven && !options.TargetGiven) {
+    if (!WatchStopSignals(&error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    EndProcess(RunIdleWatcher(options));
   }
   if (!ChooseLinuxTarget(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), &options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -43,7 +43,9 @@ void HackWindowSize(int* width, int* height);
 // the root window, which gets no child, is drawn on directly.
 SceneViewport HackViewport();
 // Where the session draws in the GL drawable: in the child, all of the child (HackViewport's
-// size); on the root window, HackViewport's box inside the whole window.
+// size); on the root window of a display of one screen that spans several monitors
+// (Xinerama or RandR), one view per monitor, each bounded as HackViewport bounds the
+// window; on any other root window, HackViewport's box inside the whole window.
 SceneViews HackViews();
 // The target window's X id (29 bits), once OpenHackWindow has succeeded.
 uint32_t HackWindowId();
