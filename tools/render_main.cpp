@@ -13,6 +13,7 @@
 
 #include "common/escape_controls.h"
 #include "common/flags.h"
+#include "common/flash_check.h"
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
@@ -38,6 +39,7 @@ struct Options {
   const char* Out;         // --out FILE: null for none
   const char* OutDir;      // --out-dir DIR: null for none
   bool WebpOut;            // --out names a .webp file
+  bool FlashCheck;         // --flash-check: every frame measured against the flash thresholds
 };
 
 const FlagRow PictureFlags[] = {
@@ -62,16 +64,20 @@ const FlagRow OutputFlags[] = {
      offsetof(Options, Every), offsetof(Options, EveryGiven)},
     {"--quality", FlagKind::Integer, "Q", 0, 100, "0 to 100", 90, nullptr, "a WebP's lossy quality", false,
      StoreInt64, offsetof(Options, Quality), offsetof(Options, QualityGiven)},
+    {"--flash-check", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
+     "measure every frame against the photosensitivity flash thresholds, print the result", false, StoreSwitch,
+     offsetof(Options, FlashCheck), NoField},
     {},
 };
 const FlagTables RenderTables = {PictureFlags, {SceneFlags, offsetof(Options, Scene)}, OutputFlags,
                                  {InfoFlags, offsetof(Options, Info)}};
 
 std::string Help() {
-  return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR) [--every K]\n" +
+  return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR | --flash-check)\n"
+         "       [--every K]\n" +
          FlagHelpLines(RenderTables) +
          "Settings outside the ranges named are bounded as the saver bounds them. Exit codes: 0 written,\n"
-         "2 refused (the usage), 1 drawing or writing failed.\n";
+         "2 refused (the usage), 1 drawing or writing failed, 3 flashing over the thresholds (--flash-check).\n";
 }
 
 int Refuse(const std::string& what) {
@@ -100,7 +106,8 @@ int ReadOptions(int argc, char** argv, Options* o) {
   if (!ReadFlags(argc, argv, RenderTables, o, &error)) return Refuse(error);
   if (o->Info.Help || o->Info.Version) return 0;
   o->WebpOut = o->Out != nullptr && EndsWithWebp(o->Out);
-  if (o->Out == nullptr && o->OutDir == nullptr) return Refuse("nothing to write: give --out or --out-dir");
+  if (o->Out == nullptr && o->OutDir == nullptr && !o->FlashCheck)
+    return Refuse("nothing to do: give --out, --out-dir or --flash-check");
   if (o->EveryGiven && o->OutDir == nullptr && !o->WebpOut) return Refuse("--every needs --out-dir or --out FILE.webp");
   if (o->QualityGiven && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
   // libwebp writes a single frame as a still picture.
@@ -155,8 +162,9 @@ bool Present(void*, int, int64_t frame, int64_t) {
   const bool inSequence = o.OutDir != nullptr && kept;
   const bool inWebp = o.WebpOut && kept;
   const bool last = frame == o.Frames && o.Out != nullptr && !o.WebpOut;
-  if (inSequence || inWebp || last) {
+  if (inSequence || inWebp || last || o.FlashCheck) {
     const uint8_t* pixels = FinishOffscreen();
+    if (o.FlashCheck) AddFlashFrame(pixels);
     std::string& error = Render.Error;
     if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) Render.Status = 1;
     if (Render.Status == 0 && inWebp && !AddWebpFrame(pixels, int(WebpFrameStart(frame / o.Every - 1, o.Every)), &error))
@@ -202,6 +210,7 @@ int main(int argc, char** argv) {
   }
 
   SetUpScene(width, height);
+  if (o.FlashCheck) BeginFlashCheck(width, height);
 
   Render.Run = &o;
   const FrameTarget target = {nullptr, NoClock, Poll, OneSurface, Surface, Current, Present, NoWait, nullptr};
@@ -213,5 +222,12 @@ int main(int argc, char** argv) {
   DiscardWebp();
   DestroyOffscreen();
   if (status != 0) return Failure(error);
+  if (o.FlashCheck) {
+    const FlashReport report = FlashCheckReport();
+    EndFlashCheck();
+    std::printf("%s", FlashReportText(report).c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Failure("cannot write to standard output");
+    if (!FlashCheckPasses(report)) return 3;
+  }
   return 0;
 }
