@@ -59,6 +59,9 @@ for screen in -100000 -1; do
     "^quillomarent: display '$main_display\\.$screen' has no screen $screen (its screens: 0 to 0)$" \
     env DISPLAY="$main_display.$screen" "$QUILLO_HACK" --root
 done
+# Past the last screen, Xlib itself refuses the display.
+refused "--display $main_display.1 on a display of one screen" "^quillomarent: cannot open display '$main_display\\.1'$" \
+  "$QUILLO_HACK" --root --display "$main_display.1"
 # Names from outside show their control characters escaped: no second line, no colour.
 refused "--display with a newline and an escape sequence" \
   "^quillomarent: cannot open display 'x\\\\x0a\\\\x1b\\[31mFAKE'$" "$QUILLO_HACK" --root --display $'x\n\x1b[31mFAKE'
