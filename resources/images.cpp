@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include <zlib.h>
+
 namespace {
 constexpr int StripWidth = 256;
 constexpr int StripHeight = 16;
@@ -134,8 +136,101 @@ std::vector<uint8_t> DrawIcon(int size) {
 
 // An icon's AND mask: one bit a pixel, rows padded to 4 bytes.
 uint32_t MaskRowBytes(int size) { return uint32_t((size + 31) / 32 * 4); }
-uint32_t IconImageBytes(int size) {
-  return 40 + uint32_t(size) * uint32_t(size) * 4 + MaskRowBytes(size) * uint32_t(size);
+
+void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// A PNG chunk: length, type, data, and the CRC of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint8_t>& data) {
+  PutU32BigEndian(out, uint32_t(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutU32BigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+uint8_t Paeth(int left, int up, int upLeft) {
+  const int p = left + up - upLeft, toLeft = std::abs(p - left), toUp = std::abs(p - up), toUpLeft = std::abs(p - upLeft);
+  if (toLeft <= toUp && toLeft <= toUpLeft) return uint8_t(left);
+  return uint8_t(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Row `y` of RGBA `pixels` (side x side, top-down) through PNG filter `type` (0 none,
+// 1 sub, 2 up, 3 average, 4 Paeth), behind its type byte.
+std::vector<uint8_t> FilterRow(const std::vector<uint8_t>& pixels, int side, int y, int type) {
+  const size_t rowBytes = size_t(side) * 4;
+  const uint8_t* row = pixels.data() + size_t(y) * rowBytes;
+  const uint8_t* above = y > 0 ? row - rowBytes : nullptr;
+  std::vector<uint8_t> out(1, uint8_t(type));
+  for (size_t i = 0; i < rowBytes; ++i) {
+    const int left = i >= 4 ? row[i - 4] : 0, up = above ? above[i] : 0, upLeft = above && i >= 4 ? above[i - 4] : 0;
+    const int predicted = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2 : type == 4 ? Paeth(left, up, upLeft) : 0;
+    out.push_back(uint8_t(row[i] - predicted));
+  }
+  return out;
+}
+
+// The usual choice of filter: the one whose bytes, taken as signed, sum smallest.
+std::vector<uint8_t> BestFilteredRow(const std::vector<uint8_t>& pixels, int side, int y) {
+  std::vector<uint8_t> best;
+  long bestSum = 0;
+  for (int type = 0; type <= 4; ++type) {
+    std::vector<uint8_t> row = FilterRow(pixels, side, y, type);
+    long sum = 0;
+    for (size_t i = 1; i < row.size(); ++i) sum += std::abs(int(int8_t(row[i])));
+    if (best.empty() || sum < bestSum) {
+      best.swap(row);
+      bestSum = sum;
+    }
+  }
+  return best;
+}
+
+// BGRA top-down `pixels` as a PNG file: 8-bit RGBA, not interlaced, no other chunk, so
+// the same pixels always give the same bytes.
+std::vector<uint8_t> PngFile(const std::vector<uint8_t>& bgra, int side) {
+  std::vector<uint8_t> rgba = bgra;
+  for (size_t p = 0; p < rgba.size(); p += 4) std::swap(rgba[p], rgba[p + 2]);
+  std::vector<uint8_t> filtered;
+  for (int y = 0; y < side; ++y) {
+    const std::vector<uint8_t> row = BestFilteredRow(rgba, side, y);
+    filtered.insert(filtered.end(), row.begin(), row.end());
+  }
+  uLongf packedSize = compressBound(uLong(filtered.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), Z_BEST_COMPRESSION) != Z_OK)
+    std::abort();  // only when out of memory, on the build machine
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutU32BigEndian(header, uint32_t(side));
+  PutU32BigEndian(header, uint32_t(side));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, deflate, adaptive filters, no interlace
+  PutChunk(out, "IHDR", header);
+  PutChunk(out, "IDAT", packed);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+// One image as the icon file holds it: from PngFromSide up a PNG file, below it a
+// 40-byte header (height twice the side: image and mask), the pixels bottom-up and the
+// mask, set where the image is wholly transparent, for whatever draws without alpha.
+std::vector<uint8_t> IconImage(int size) {
+  const std::vector<uint8_t> pixels = DrawIcon(size);
+  if (size >= PngFromSide) return PngFile(pixels, size);
+  std::vector<uint8_t> out;
+  PutInfoHeader(out, size, 2 * size, 32, uint32_t(pixels.size()) + MaskRowBytes(size) * uint32_t(size), 0);
+  for (int y = size - 1; y >= 0; --y)  // bottom-up
+    out.insert(out.end(), pixels.begin() + ptrdiff_t(y) * size * 4, pixels.begin() + ptrdiff_t(y + 1) * size * 4);
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(MaskRowBytes(size), 0);
+    for (int x = 0; x < size; ++x)
+      if (pixels[(size_t(y) * size + size_t(x)) * 4 + 3] == 0) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
 }
 }  // namespace
 
@@ -162,35 +257,25 @@ std::vector<uint8_t> ColourStripFile() {
 const int IconSizes[IconImageCount] = {16, 24, 32, 48, 256};
 
 std::vector<uint8_t> IconFile() {
+  std::vector<uint8_t> images[IconImageCount];
+  for (int i = 0; i < IconImageCount; ++i) images[i] = IconImage(IconSizes[i]);
   std::vector<uint8_t> out;
   PutU16(out, 0);  // reserved
   PutU16(out, 1);  // icon
   PutU16(out, IconImageCount);
   uint32_t offset = 6 + 16 * IconImageCount;
-  for (int size : IconSizes) {
+  for (int i = 0; i < IconImageCount; ++i) {
+    const int size = IconSizes[i];
     out.push_back(uint8_t(size));  // 256 is written as 0
     out.push_back(uint8_t(size));
     out.push_back(0);  // no palette
     out.push_back(0);
     PutU16(out, 1);   // planes
     PutU16(out, 32);  // bits a pixel
-    PutU32(out, IconImageBytes(size));
+    PutU32(out, uint32_t(images[i].size()));
     PutU32(out, offset);
-    offset += IconImageBytes(size);
+    offset += uint32_t(images[i].size());
   }
-  for (int size : IconSizes) {
-    const std::vector<uint8_t> pixels = DrawIcon(size);
-    // An icon's header counts the colour image and the mask: twice the height.
-    PutInfoHeader(out, size, 2 * size, 32, uint32_t(pixels.size()) + MaskRowBytes(size) * uint32_t(size), 0);
-    for (int y = size - 1; y >= 0; --y)  // bottom-up
-      out.insert(out.end(), pixels.begin() + ptrdiff_t(y) * size * 4, pixels.begin() + ptrdiff_t(y + 1) * size * 4);
-    // Set where the image is wholly transparent, for whatever draws without alpha.
-    for (int y = size - 1; y >= 0; --y) {
-      std::vector<uint8_t> row(MaskRowBytes(size), 0);
-      for (int x = 0; x < size; ++x)
-        if (pixels[(size_t(y) * size + size_t(x)) * 4 + 3] == 0) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-      out.insert(out.end(), row.begin(), row.end());
-    }
-  }
+  for (const std::vector<uint8_t>& image : images) out.insert(out.end(), image.begin(), image.end());
   return out;
 }

@@ -14,10 +14,17 @@ std::vector<uint8_t> ColourStripFile();
 // The icon's images, by side in pixels, in the order the file holds them.
 constexpr int IconImageCount = 5;
 extern const int IconSizes[IconImageCount];
+// From this side up an image is stored as PNG, the form the platform reads at that size
+// from Vista on (an uncompressed 256-pixel image would be 270,376 bytes); below it, as
+// a bitmap, which every version reads.
+constexpr int PngFromSide = 256;
 // An .ico file holding the icon at each of IconSizes: a directory of 6 + 16 x 5 bytes,
-// then each image as a 40-byte header (height twice the side: image and mask), 32-bit
-// pixels with straight alpha, bottom-up, and a 1-bit mask set where the alpha is 0 (rows
-// of 4-byte multiples). A grey sphere with a blue, magenta and navy rim, a red core with
-// a yellow centre over a black shadow, white and cyan streaks; transparent outside the
-// sphere, its edge smoothed by 4 x 4 samples a pixel.
+// then each image. A bitmap image is a 40-byte header (height twice the side: image and
+// mask), 32-bit pixels with straight alpha, bottom-up, and a 1-bit mask set where the
+// alpha is 0 (rows of 4-byte multiples); a PNG image is a whole PNG file of 8-bit RGBA,
+// straight alpha, with only IHDR, IDAT and IEND chunks, compressed at zlib's level 9.
+// A grey sphere with a blue, magenta and navy rim, a red core with a yellow centre over
+// a black shadow, white and cyan streaks; transparent (and black) outside the sphere,
+// its edge smoothed by 4 x 4 samples a pixel. The same bytes on every build with the
+// same zlib.
 std::vector<uint8_t> IconFile();

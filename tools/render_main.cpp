@@ -13,12 +13,14 @@
 
 #include "common/escape_controls.h"
 #include "common/flags.h"
+#include "common/flash_check.h"
 #include "common/frame_heap.h"
 #include "common/offscreen.h"
 #include "common/png_file.h"
 #include "common/webp_file.h"
 #include "common/whole_file.h"
 #include "host/frame_loop.h"
+#include "host/scene_start.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 
@@ -38,6 +40,7 @@ struct Options {
   const char* Out;         // --out FILE: null for none
   const char* OutDir;      // --out-dir DIR: null for none
   bool WebpOut;            // --out names a .webp file
+  bool FlashCheck;         // --flash-check: every frame measured against the flash thresholds
 };
 
 const FlagRow PictureFlags[] = {
@@ -62,20 +65,25 @@ const FlagRow OutputFlags[] = {
      offsetof(Options, Every), offsetof(Options, EveryGiven)},
     {"--quality", FlagKind::Integer, "Q", 0, 100, "0 to 100", 90, nullptr, "a WebP's lossy quality", false,
      StoreInt64, offsetof(Options, Quality), offsetof(Options, QualityGiven)},
+    {"--flash-check", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr,
+     "measure every frame against the photosensitivity flash thresholds, print the result", false, StoreSwitch,
+     offsetof(Options, FlashCheck), NoField},
     {},
 };
 const FlagTables RenderTables = {PictureFlags, {SceneFlags, offsetof(Options, Scene)}, OutputFlags,
                                  {InfoFlags, offsetof(Options, Info)}};
 
 std::string Help() {
-  return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR) [--every K]\n" +
+  return "usage: quillomarent-render [options] (--out FILE.png | --out FILE.webp | --out-dir DIR | --flash-check)\n"
+         "       [--every K]\n" +
          FlagHelpLines(RenderTables) +
          "Settings outside the ranges named are bounded as the saver bounds them. Exit codes: 0 written,\n"
-         "2 refused (the usage), 1 drawing or writing failed.\n";
+         "2 refused (one line naming why), 1 drawing or writing failed, 3 flashing over the thresholds\n"
+         "(--flash-check).\n";
 }
 
 int Refuse(const std::string& what) {
-  std::fprintf(stderr, "quillomarent-render: %s\n%s", what.c_str(), Help().c_str());
+  std::fprintf(stderr, "%s\n", RefusalLine("quillomarent-render", what).c_str());
   return 2;
 }
 
@@ -92,7 +100,9 @@ bool EndsWithWebp(const char* path) {
 // When the WebP's frame `index` (from 0) starts, in whole milliseconds: the rounded
 // start of its K/60 s slot, so the durations add up to the true length (17, 16, 17,
 // ... at K = 1).
-int64_t WebpFrameStart(int64_t index, int64_t every) { return (index * every * 1000 + 30) / 60; }
+int64_t WebpFrameStart(int64_t index, int64_t every) {
+  return (index * every * 1000 + StepsPerSecond / 2) / StepsPerSecond;
+}
 
 // 0 when the command line is good, else the exit code of the refusal (already reported).
 int ReadOptions(int argc, char** argv, Options* o) {
@@ -100,7 +110,8 @@ int ReadOptions(int argc, char** argv, Options* o) {
   if (!ReadFlags(argc, argv, RenderTables, o, &error)) return Refuse(error);
   if (o->Info.Help || o->Info.Version) return 0;
   o->WebpOut = o->Out != nullptr && EndsWithWebp(o->Out);
-  if (o->Out == nullptr && o->OutDir == nullptr) return Refuse("nothing to write: give --out or --out-dir");
+  if (o->Out == nullptr && o->OutDir == nullptr && !o->FlashCheck)
+    return Refuse("nothing to do: give --out, --out-dir or --flash-check");
   if (o->EveryGiven && o->OutDir == nullptr && !o->WebpOut) return Refuse("--every needs --out-dir or --out FILE.webp");
   if (o->QualityGiven && !o->WebpOut) return Refuse("--quality needs --out FILE.webp");
   // libwebp writes a single frame as a still picture.
@@ -137,11 +148,13 @@ bool Poll(void*, int* code) {
 }
 
 int OneSurface(void*) { return 1; }
-LoopSurface Surface(void*, int) { return LoopSurface{true, false, 0, Render.Shown}; }
+LoopSurface Surface(void*, int) {
+  return LoopSurface{.Ready = true, .Waiting = false, .WaitingSince = 0, .ShownStep = Render.Shown};
+}
 
 bool Current(void*, int, SceneViews* views) {
   const int32_t w = int32_t(Render.Run->Width), h = int32_t(Render.Run->Height);
-  *views = SceneViews{w, h, 1, {{0, 0, w, h}}};
+  *views = SceneViews{.Width = w, .Height = h, .Count = 1, .Views = {{.X = 0, .Y = 0, .Width = w, .Height = h}}};
   return true;
 }
 
@@ -155,8 +168,9 @@ bool Present(void*, int, int64_t frame, int64_t) {
   const bool inSequence = o.OutDir != nullptr && kept;
   const bool inWebp = o.WebpOut && kept;
   const bool last = frame == o.Frames && o.Out != nullptr && !o.WebpOut;
-  if (inSequence || inWebp || last) {
+  if (inSequence || inWebp || last || o.FlashCheck) {
     const uint8_t* pixels = FinishOffscreen();
+    if (o.FlashCheck) AddFlashFrame(pixels);
     std::string& error = Render.Error;
     if (inSequence && !WritePng(SequencePath(o, frame), width, height, pixels, &error)) Render.Status = 1;
     if (Render.Status == 0 && inWebp && !AddWebpFrame(pixels, int(WebpFrameStart(frame / o.Every - 1, o.Every)), &error))
@@ -182,11 +196,6 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-render", o.Info.Help ? Help() : VersionText("quillomarent-render"));
   }
 
-  // As the saver starts: a load that finds no key, then the flags in its place.
-  const SettingsRecord given = SettingsFromFlags(o.Scene);
-  StartScene(DefaultSettings, &given,
-             o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
-
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
     return Failure("cannot make " + EscapeControls(o.OutDir) + ": " + std::strerror(errno));
 
@@ -201,11 +210,33 @@ int main(int argc, char** argv) {
     return Failure(error);
   }
 
-  SetUpScene(width, height);
+  // As the saver starts: a load that finds no key, then the flags in its place.
+  StartProgramScene(SceneStart{.Stored = DefaultSettings,
+                               .Flags = &o.Scene,
+                               .Seeded = o.Seeded,
+                               .Seed = o.Seed,
+                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
+                               .Drawn = true,
+                               .Width = width,
+                               .Height = height});
+  if (o.FlashCheck) BeginFlashCheck(width, height);
 
   Render.Run = &o;
-  const FrameTarget target = {nullptr, NoClock, Poll, OneSurface, Surface, Current, Present, NoWait, nullptr};
-  const int code = RunFrameLoop(target, LoopOptions{o.Frames, 0, false, true, nullptr, nullptr});
+  const FrameTarget target = {.Host = nullptr,
+                              .Now = NoClock,
+                              .Poll = Poll,
+                              .SurfaceCount = OneSurface,
+                              .Surface = Surface,
+                              .MakeCurrent = Current,
+                              .Present = Present,
+                              .Wait = NoWait,
+                              .Stopped = nullptr};
+  const int code = RunFrameLoop(target, LoopOptions{.Steps = o.Frames,
+                                                    .LeastGap = 0,
+                                                    .ShowFps = false,
+                                                    .Unpaced = true,
+                                                    .CountFps = nullptr,
+                                                    .DrawFps = nullptr});
   int status = code == 0 ? Render.Status : 1;
   if (status == 0 && o.WebpOut &&
       !FinishWebp(o.Out, int(WebpFrameStart(o.Frames / o.Every, o.Every)), &error))
@@ -213,5 +244,12 @@ int main(int argc, char** argv) {
   DiscardWebp();
   DestroyOffscreen();
   if (status != 0) return Failure(error);
+  if (o.FlashCheck) {
+    const FlashReport report = FlashCheckReport();
+    EndFlashCheck();
+    std::printf("%s", FlashReportText(report).c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Failure("cannot write to standard output");
+    if (!FlashCheckPasses(report)) return 3;
+  }
   return 0;
 }

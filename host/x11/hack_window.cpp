@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/escape_controls.h"
+#include "host/linux/linux_run.h"
 #include "host/monitor_layout.h"
 #include "host/x11/absent_window.h"
 
@@ -277,6 +278,27 @@ bool TargetFromEnvironment(int screen, Window* window, std::string* error) {
 }  // namespace
 
 namespace {
+// The monitors that the root window spans, from Xinerama, which the server also answers
+// from RandR's monitors (`xrandr --setmonitor` included): a view per monitor, or Whole.
+// Xinerama describes the display's first screen only, and a display of several X
+// screens has one monitor per screen, so only a display of one screen is asked.
+void ReadMonitors() {
+  Hack.Monitors = {};
+  Hack.Monitors.Whole = true;
+  if (!Hack.TargetIsRoot || ScreenCount(Hack.Dpy) != 1) return;
+  int eventBase = 0, errorBase = 0, count = 0;
+  if (!XineramaQueryExtension(Hack.Dpy, &eventBase, &errorBase) || !XineramaIsActive(Hack.Dpy)) return;
+  XineramaScreenInfo* screens = XineramaQueryScreens(Hack.Dpy, &count);
+  if (screens == nullptr) return;
+  ScreenRect monitors[MaxSceneViewports];
+  const int used = count < MaxSceneViewports ? count : MaxSceneViewports;
+  for (int i = 0; i < used; ++i)
+    monitors[i] = {screens[i].x_org, screens[i].y_org, screens[i].x_org + screens[i].width,
+                   screens[i].y_org + screens[i].height};
+  XFree(screens);
+  Hack.Monitors = LayOutScenes(monitors, used, ScreenRect{0, 0, Hack.Width, Hack.Height}, true);
+}
+
 // Inner over the viewport's box in Target (X counts rows from the top, GL from the
 // bottom), and the rest of Target black: drawing on Target is clipped by its child.
 void PlaceInner() {
@@ -336,6 +358,7 @@ bool MakeCurrentContext(GLXFBConfig config, std::string* error) {
     return Fail(error, step);
   }
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Hack.MaxViewport);
+  ReadMonitors();
   if (Hack.Inner == 0) return true;
   // Mesa's software renderer takes a drawable's new size at a swap: one black frame
   // there, so that the first frame of the scene fills the placed Inner (a --frames 1 run
@@ -409,7 +432,14 @@ SceneViewport HackViewport() { return BoundViewport(Hack.Width, Hack.Height, Hac
 SceneViews HackViews() {
   const SceneViewport box = HackViewport();
   if (Hack.Inner != 0) return SceneViews{box.Width, box.Height, 1, {{0, 0, box.Width, box.Height}}};
-  return SceneViews{Hack.Width, Hack.Height, 1, {box}};
+  if (Hack.Monitors.Whole) return SceneViews{Hack.Width, Hack.Height, 1, {box}};
+  SceneViews views = {Hack.Width, Hack.Height, Hack.Monitors.Count, {}};
+  for (int i = 0; i < views.Count; ++i) {
+    const SceneViewport& monitor = Hack.Monitors.Viewports[i];
+    const SceneViewport bounded = BoundViewport(monitor.Width, monitor.Height, Hack.MaxViewport[0], Hack.MaxViewport[1]);
+    views.Views[i] = {monitor.X + bounded.X, monitor.Y + bounded.Y, bounded.Width, bounded.Height};
+  }
+  return views;
 }
 
 uint32_t HackWindowId() { return uint32_t(Hack.Target); }
@@ -427,6 +457,7 @@ HackWindowEvents PollHackWindow() {
           Hack.Width = e.xconfigure.width;
           Hack.Height = e.xconfigure.height;
           PlaceInner();
+          ReadMonitors();
           seen.Resized = true;
         }
         break;
@@ -452,12 +483,10 @@ HackWindowEvents PollHackWindow() {
   return seen;
 }
 
-void WaitForHackWindow(int64_t microseconds, int wakeFd) {
+void WaitForHackWindow(int64_t until) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(Hack.Dpy, QueuedAfterFlush) > 0) return;
-  pollfd ends[2] = {{ConnectionNumber(Hack.Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  const timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  ppoll(ends, 2, microseconds < 0 ? nullptr : &limit, nullptr);
+  WaitForDisplay(ConnectionNumber(Hack.Dpy), POLLIN, until);
 }
 
 void SwapHackWindow() {

@@ -43,15 +43,18 @@ void HackWindowSize(int* width, int* height);
 // the root window, which gets no child, is drawn on directly.
 SceneViewport HackViewport();
 // Where the session draws in the GL drawable: in the child, all of the child (HackViewport's
-// size); on the root window, HackViewport's box inside the whole window.
+// size); on the root window of a display of one screen that spans several monitors
+// (Xinerama or RandR), one view per monitor, each bounded as HackViewport bounds the
+// window; on any other root window, HackViewport's box inside the whole window.
 SceneViews HackViews();
 // The target window's X id (29 bits), once OpenHackWindow has succeeded.
 uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
-// Waits until an event is sent, `microseconds` pass (negative: no time limit) or
-// `wakeFd` turns readable, whichever comes first.
-void WaitForHackWindow(int64_t microseconds, int wakeFd);
+// Waits until an event is sent, a stop signal is recorded or the monotonic clock reaches
+// `until` (microseconds, as MonotonicMicroseconds; negative: no time limit), whichever
+// comes first.
+void WaitForHackWindow(int64_t until);
 // Shows the back buffer. An error it causes on a vanished window shows in the next poll.
 void SwapHackWindow();
 // Releases the context, the hack's own window and the display. Safe after any failure

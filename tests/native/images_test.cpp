@@ -1,9 +1,13 @@
 // The generated colour strip and icon: file layout, the strip's hue rule column by
-// column, and the icon's sizes, alpha, mask and picture.
+// column, and the icon's sizes, forms (bitmaps, and PNG at 256 pixels), alpha, mask and
+// picture.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "resources/images.h"
@@ -77,10 +81,33 @@ TEST(ColourStrip, EveryColumnIsAFullHueNearItsPlaceOnTheWheel) {
   }
 }
 
+uint32_t U32BigEndian(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The PNG file at `at`, `bytes` long, decoded by libpng as 8-bit BGRA, top-down; empty
+// when libpng refuses it or it is not square.
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& f, size_t at, size_t bytes, int* side) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, f.data() + at, bytes)) return {};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  *side = int(image.width);
+  return image.width == image.height ? pixels : std::vector<uint8_t>{};
+}
+
 // The directory: five images of 16, 24, 32, 48 and 256 pixels (256 written as 0), all
 // 32-bit, each entry's size and offset those of its image, the images back to back to
-// the file's end, each header 32-bit and twice as tall as wide (image and mask).
-TEST(Icon, FiveSizesIn32BitColour) {
+// the file's end. The four small ones are bitmaps, each header 32-bit and twice as tall
+// as wide (image and mask); the 256-pixel one is a PNG file of 8-bit RGBA, its chunks
+// IHDR, IDAT and IEND, which libpng reads (CRCs included), far smaller than its bitmap
+// (270,376 bytes).
+TEST(Icon, FourBitmapsAndA256PixelPng) {
   const std::vector<uint8_t> f = IconFile();
   ASSERT_GE(f.size(), 6u + 5 * 16u);
   EXPECT_EQ(U16(f, 0), 0u);
@@ -96,30 +123,81 @@ TEST(Icon, FiveSizesIn32BitColour) {
     EXPECT_EQ(f[e + 2], 0) << side << ": no palette";
     EXPECT_EQ(U16(f, e + 4), 1u) << side << ": planes";
     EXPECT_EQ(U16(f, e + 6), 32u) << side << ": bits a pixel";
-    const uint32_t bytes = 40 + side * side * 4 + maskRow * side;
-    EXPECT_EQ(U32(f, e + 8), bytes) << side;
+    const uint32_t bytes = U32(f, e + 8);
     EXPECT_EQ(U32(f, e + 12), next) << side << ": images back to back";
     ASSERT_LE(size_t(next) + bytes, f.size()) << side;
-    EXPECT_EQ(U32(f, next), 40u) << side;
-    EXPECT_EQ(U32(f, next + 4), side) << side;
-    EXPECT_EQ(U32(f, next + 8), 2 * side) << side << ": colour image and mask";
-    EXPECT_EQ(U16(f, next + 12), 1u) << side;
-    EXPECT_EQ(U16(f, next + 14), 32u) << side;
-    EXPECT_EQ(U32(f, next + 16), 0u) << side << ": BI_RGB";
+    if (side < 256) {
+      EXPECT_EQ(bytes, 40 + side * side * 4 + maskRow * side) << side;
+      EXPECT_EQ(U32(f, next), 40u) << side;
+      EXPECT_EQ(U32(f, next + 4), side) << side;
+      EXPECT_EQ(U32(f, next + 8), 2 * side) << side << ": colour image and mask";
+      EXPECT_EQ(U16(f, next + 12), 1u) << side;
+      EXPECT_EQ(U16(f, next + 14), 32u) << side;
+      EXPECT_EQ(U32(f, next + 16), 0u) << side << ": BI_RGB";
+    } else {
+      EXPECT_LT(bytes, 16384u) << "compressed";
+      ASSERT_EQ(std::memcmp(f.data() + next, PngSignature, 8), 0) << "a PNG file";
+      const struct {
+        const char* type;
+        uint32_t length;  // 0: any
+      } chunks[] = {{"IHDR", 13}, {"IDAT", 0}, {"IEND", 0}};
+      size_t at = next + 8;
+      for (const auto& chunk : chunks) {
+        ASSERT_LE(at + 12, size_t(next) + bytes) << chunk.type;
+        const uint32_t length = U32BigEndian(f, at);
+        EXPECT_EQ(std::string(f.begin() + ptrdiff_t(at) + 4, f.begin() + ptrdiff_t(at) + 8), chunk.type);
+        if (chunk.length != 0) {
+          EXPECT_EQ(length, chunk.length) << chunk.type;
+        }
+        ASSERT_LE(at + 12 + length, size_t(next) + bytes) << chunk.type;
+        at += 12 + length;
+      }
+      EXPECT_EQ(at, size_t(next) + bytes) << "nothing after IEND";
+      const size_t header = next + 16;
+      EXPECT_EQ(U32BigEndian(f, header), 256u) << "width";
+      EXPECT_EQ(U32BigEndian(f, header + 4), 256u) << "height";
+      EXPECT_EQ(f[header + 8], 8) << "bits a channel";
+      EXPECT_EQ(f[header + 9], 6) << "RGBA";
+      EXPECT_EQ(f[header + 12], 0) << "not interlaced";
+      int decodedSide = 0;
+      EXPECT_EQ(DecodePng(f, next, bytes, &decodedSide).size(), 256u * 256u * 4u) << "libpng reads it";
+    }
     next += bytes;
   }
   EXPECT_EQ(next, f.size()) << "nothing after the last image";
 }
 
-// One image's pixel at (x, y), y from the top, and its mask bit.
+// One image's pixel at (x, y), y from the top, and its mask bit (a PNG image has none:
+// taken as set exactly where the alpha is 0).
 struct IconPixel {
   int r, g, b, a;
   bool masked;
 };
 
-IconPixel PixelAt(const std::vector<uint8_t>& f, int image, int x, int y) {
+struct IconImage {
+  int side;
+  std::vector<uint8_t> png;  // a PNG image's pixels, BGRA top-down; empty for a bitmap
+};
+
+IconImage ReadImage(const std::vector<uint8_t>& f, int image) {
   const size_t entry = 6 + 16 * size_t(image);
-  const int side = f[entry] == 0 ? 256 : f[entry];
+  IconImage read{f[entry] == 0 ? 256 : f[entry], {}};
+  const size_t at = U32(f, entry + 12);
+  if (std::memcmp(f.data() + at, PngSignature, 8) == 0) {
+    int side = 0;
+    read.png = DecodePng(f, at, U32(f, entry + 8), &side);
+    EXPECT_EQ(side, read.side);
+  }
+  return read;
+}
+
+IconPixel PixelAt(const std::vector<uint8_t>& f, int image, const IconImage& read, int x, int y) {
+  const int side = read.side;
+  if (!read.png.empty()) {
+    const size_t p = (size_t(y) * side + size_t(x)) * 4;
+    return {read.png[p + 2], read.png[p + 1], read.png[p], read.png[p + 3], read.png[p + 3] == 0};
+  }
+  const size_t entry = 6 + 16 * size_t(image);
   const size_t pixels = U32(f, entry + 12) + 40, mask = pixels + size_t(side) * side * 4;
   const size_t row = size_t(side - 1 - y);  // bottom-up
   const size_t p = pixels + (row * side + size_t(x)) * 4;
@@ -143,12 +221,14 @@ TEST(Icon, SphereOnATransparentGroundWithCoreRimAndStreaksAtEverySize) {
                {30.5, 16.5, {255, 0, 255}, "right rim"}, {13.5, 29.5, {0, 0, 128}, "bottom rim"},
                {9.5, 16.5, {192, 192, 192}, "lit sphere"}, {21.5, 26.5, {128, 128, 128}, "shaded sphere"}};
   for (int image = 0; image < 5; ++image) {
-    const int side = f[6 + 16 * image] == 0 ? 256 : f[6 + 16 * image];
+    const IconImage read = ReadImage(f, image);
+    const int side = read.side;
+    ASSERT_TRUE(side < 256 || !read.png.empty()) << "the 256-pixel image decodes";
     const double unit = side / 32.0, centre = side / 2.0;
     int white = 0, cyan = 0;
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
-        const IconPixel p = PixelAt(f, image, x, y);
+        const IconPixel p = PixelAt(f, image, read, x, y);
         // In design units; a pixel reaches 0.71 of its side from its centre.
         const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre) / unit, reach = 0.75 / unit;
         if (d < 15.6 - reach) {
@@ -168,7 +248,7 @@ TEST(Icon, SphereOnATransparentGroundWithCoreRimAndStreaksAtEverySize) {
     // Below 32 pixels a pixel spans more than a unit and the small marks blend.
     for (const Mark& m : marks) {
       if (side < 32) break;
-      const IconPixel p = PixelAt(f, image, int(m.x * unit), int(m.y * unit));
+      const IconPixel p = PixelAt(f, image, read, int(m.x * unit), int(m.y * unit));
       EXPECT_TRUE(p.r == m.colour.r && p.g == m.colour.g && p.b == m.colour.b)
           << side << ": " << m.what << " is " << p.r << "," << p.g << "," << p.b;
     }

@@ -142,6 +142,23 @@ settled_exit() {
   if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
+# own_processes TAG [PROGRAM]: the processes (those running PROGRAM, when given) whose
+# environment holds QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a
+# daemon hands it on to every hack), so these are its own processes, never another
+# run's of the same program, also once they have left their parent, and never a process
+# that took the number of one that ended. Reads /proc without starting a process.
+own_processes() {
+  local dir pid var vars
+  for dir in /proc/[0-9]*; do
+    [ -z "${2:-}" ] || [ "$dir/exe" -ef "$2" ] || continue
+    pid=${dir#/proc/}
+    { mapfile -d '' vars <"$dir/environ"; } 2>/dev/null || continue
+    for var in "${vars[@]}"; do
+      [ "$var" == "QUILLO_E2E_TAG=$1" ] && { echo "$pid"; break; }
+    done
+  done
+}
+
 # Measures of PNG pictures (tests/support/pixels/pixels.h says how each is taken).
 # mean_rgb IMAGE [WxH+X+Y]: the mean colour of the region as "R G B", each 0 to 255.
 mean_rgb() { "$QUILLO_PIXELS" mean "$@"; }

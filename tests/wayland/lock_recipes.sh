@@ -33,9 +33,13 @@ page=$(awk '/^\.nf$/ {inside = 1; next} /^\.fi$/ {if (inside) exit} inside {prin
          "$QUILLO_SOURCE/host/x11/quillomarent.6.in" | sed 's/\\-/-/g; s/ *\\e$//; s/^ *//' | paste -sd' ')
 expect_eq "README.Debian's swayidle lines" "$(tr -s ' ' <<<"$line" | sed 's/ $//')" "$(tr -s ' ' <<<"${debian#exec }" | sed 's/ $//')"
 expect_eq "the manual page's swayidle lines" "$(tr -s ' ' <<<"$line" | sed 's/ $//')" "$(tr -s ' ' <<<"${page#exec }" | sed 's/ $//')"
-# Each change must find what it changes, or the test would run something else.
+# Each change must find what it changes, or the test would run something else. The
+# lock's command waits for the gate file, which the script makes once it has seen the
+# saver on both outputs: on a loaded machine the saver may take longer to show than the
+# shortened lock timeout, and the order is what is tested, not the timeouts.
+gate="$E2E_TMP/gate"
 # shellcheck disable=SC2016
-for edit in 's/timeout 300 /timeout 1 /' 's/timeout 600 /timeout 4 /' \
+for edit in 's/timeout 300 /timeout 1 /' "s#timeout 600 '#timeout 4 'until [ -e $gate ]; do sleep 0.1; done; #" \
             "s#'quillomarent --wayland'#'$QUILLO_HACK --wayland --main-colour 40 2>$E2E_TMP/saver.log'#"; do
   edited=$(sed "$edit" <<<"$line")
   [ "$edited" != "$line" ] || { fail "the README's recipe has nothing for '$edit' to change: $line"; exit 1; }
@@ -120,6 +124,7 @@ shooter() {
 }
 shots=()
 for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
+touch "$gate"
 # Until the lock covers both outputs: whatever came between the saver and the lock has
 # been shown by then.
 wait_for has_lock || fail "the recipe's locker never started"

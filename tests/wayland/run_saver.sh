@@ -16,7 +16,7 @@ if [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit "$rc"
 fi
 
-export QUILLO_HACK=$saver QUILLO_POINTER=$bin/quillo-wayland-pointer
+export QUILLO_HACK=$saver QUILLO_POINTER=$bin/quillo-wayland-pointer QUILLO_PIXELS=$bin/quillo-pixels
 . "$(dirname "$0")/lib.sh"
 start_sway sway "output HEADLESS-1 resolution 1280x720 position 0,0 scale 1
 output HEADLESS-2 resolution 1280x720 position 1280,0 scale 2"
@@ -29,7 +29,8 @@ grab HEADLESS-1 "$E2E_TMP/1.png" && grab HEADLESS-2 "$E2E_TMP/2.png" &&
   convert "$E2E_TMP/1.png" "$E2E_TMP/2.png" +append "$picture"
 kill -TERM "$(pid_of run)"
 rc=$(wait_exit run)
-echo "the saver ran for 4 s on a private headless sway (HEADLESS-1 at scale 1, HEADLESS-2 at scale 2) and ended with exit code $rc on SIGTERM"
-[ "$rc" == 0 ] || { fail "the saver's exit code"; exit 1; }
+echo "the saver ran for 4 s on a private headless sway (HEADLESS-1 at scale 1, HEADLESS-2 at scale 2) and ended with status $rc on SIGTERM"
+# 143: it ended by the SIGTERM, as the saver does.
+[ "$rc" == 143 ] || { fail "the saver's status on SIGTERM"; exit 1; }
 [ -s "$picture" ] || { fail "no picture"; exit 1; }
 echo "picture of both outputs side by side: $(cd "$(dirname "$picture")" && pwd)/wayland.png"

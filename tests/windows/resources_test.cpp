@@ -279,11 +279,35 @@ TEST(Resources, StringOneIsTheSaversDescription) {
 
 // ---- Icon group 109 ----
 
+// The colour image of `icon`, as 32-bit BGRA rows top-down; empty when it has none.
+std::vector<uint8_t> IconColours(HICON icon, int* width) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  std::vector<uint8_t> pixels;
+  BITMAP colour{};
+  if (info.hbmColor != nullptr && GetObjectA(info.hbmColor, sizeof colour, &colour)) {
+    *width = colour.bmWidth;
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), colour.bmWidth, -colour.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    pixels.resize(size_t(colour.bmWidth) * size_t(colour.bmHeight) * 4);
+    HDC dc = GetDC(nullptr);
+    if (GetDIBits(dc, info.hbmColor, 0, UINT(colour.bmHeight), pixels.data(), &format, DIB_RGB_COLORS) !=
+        colour.bmHeight)
+      pixels.clear();
+    ReleaseDC(nullptr, dc);
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return pixels;
+}
+
 // The group's directory: images 1 to 5 of 16, 24, 32, 48 and 256 pixels (256 written as
-// 0), 32-bit colour, each the size its entry gives with a 32-bit header twice as tall as
-// wide; the platform takes each as an icon of its size, and picks the 48-pixel one for
-// a request of 48.
-TEST(Resources, IconGroup109HoldsFiveSizesIn32BitColour) {
+// 0), 32-bit colour, each the size its entry gives. The four small ones are bitmaps with
+// a 32-bit header twice as tall as wide; the 256-pixel one is a PNG file of 8-bit RGBA,
+// the form the platform reads at that size from Vista on. The platform takes each as
+// an icon of its size, and picks the 48-pixel one for a request of 48, the 256-pixel one
+// for 256.
+TEST(Resources, IconGroup109HoldsFourBitmapsAndA256PixelPng) {
   const std::vector<uint8_t> group = Resource(MAKEINTRESOURCEA(14), 109);
   ASSERT_EQ(group.size(), 6u + 5 * 14u);
   Reader g{group, 0};
@@ -304,30 +328,50 @@ TEST(Resources, IconGroup109HoldsFiveSizesIn32BitColour) {
     EXPECT_EQ(id, i + 1) << side;
     const std::vector<uint8_t> image = Resource(MAKEINTRESOURCEA(3), id);
     ASSERT_EQ(image.size(), bytes) << side;
-    Reader r{image, 0};
-    EXPECT_EQ(r.Dword(), 40u) << side;
-    EXPECT_EQ(int32_t(r.Dword()), side);
-    EXPECT_EQ(int32_t(r.Dword()), 2 * side) << side << ": colour image and mask";
-    EXPECT_EQ(r.Word(), 1) << side;
-    EXPECT_EQ(r.Word(), 32) << side;
-    EXPECT_EQ(r.Dword(), uint32_t(BI_RGB)) << side;
+    if (side < 256) {
+      Reader r{image, 0};
+      EXPECT_EQ(r.Dword(), 40u) << side;
+      EXPECT_EQ(int32_t(r.Dword()), side);
+      EXPECT_EQ(int32_t(r.Dword()), 2 * side) << side << ": colour image and mask";
+      EXPECT_EQ(r.Word(), 1) << side;
+      EXPECT_EQ(r.Word(), 32) << side;
+      EXPECT_EQ(r.Dword(), uint32_t(BI_RGB)) << side;
+    } else {
+      const uint8_t pngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 0, 1, 0, 0, 0, 1, 0, 8, 6};  // 256 x 256, 8 bits a channel, RGBA
+      ASSERT_GE(image.size(), sizeof pngStart);
+      EXPECT_EQ(std::memcmp(image.data(), pngStart, sizeof pngStart), 0) << "a 256 x 256 RGBA PNG file";
+      EXPECT_LT(bytes, 16384u) << "compressed";
+    }
     HICON icon = CreateIconFromResourceEx(const_cast<uint8_t*>(image.data()), DWORD(image.size()), TRUE, 0x00030000,
                                           side, side, 0);
     EXPECT_NE(icon, nullptr) << side << ": the platform takes the image as an icon";
-    ICONINFO info{};
-    BITMAP colour{};
-    if (icon != nullptr && GetIconInfo(icon, &info)) {
-      if (info.hbmColor && GetObjectA(info.hbmColor, sizeof colour, &colour)) {
-        EXPECT_EQ(colour.bmWidth, side);
-      }
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      if (info.hbmMask) DeleteObject(info.hbmMask);
-    }
+    int width = 0;
+    EXPECT_FALSE(IconColours(icon, &width).empty()) << side;
+    EXPECT_EQ(width, side);
     if (icon != nullptr) DestroyIcon(icon);
   }
   EXPECT_FALSE(g.overrun);
   std::vector<uint8_t> directory = group;
   EXPECT_EQ(LookupIconIdFromDirectoryEx(directory.data(), TRUE, 48, 48, LR_DEFAULTCOLOR), 4) << "the 48-pixel image";
+  EXPECT_EQ(LookupIconIdFromDirectoryEx(directory.data(), TRUE, 256, 256, LR_DEFAULTCOLOR), 5)
+      << "the 256-pixel image";
+}
+
+// The group loads by number at 256 pixels as the shell loads it: the sphere's yellow
+// centre, opaque, on a transparent corner.
+TEST(Resources, IconGroup109LoadsAt256Pixels) {
+  HICON icon = static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(109), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR));
+  ASSERT_NE(icon, nullptr);
+  int width = 0;
+  const std::vector<uint8_t> pixels = IconColours(icon, &width);
+  DestroyIcon(icon);
+  ASSERT_EQ(width, 256);
+  ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
+  const uint8_t* centre = &pixels[(128 * 256 + 128) * 4];
+  EXPECT_TRUE(centre[0] == 0 && centre[1] == 255 && centre[2] == 255 && centre[3] == 255)
+      << "centre " << int(centre[2]) << "," << int(centre[1]) << "," << int(centre[0]) << " alpha " << int(centre[3]);
+  EXPECT_EQ(pixels[3], 0) << "the corner is transparent";
 }
 
 // ---- Version block ----

@@ -38,7 +38,10 @@ programs: GL: $installed --root --main-colour 85 --change-rate 0
 CONF
 
 start_x -screen 0 640x480x24 -screen 1 480x360x24
-start_daemon "$home"
+# What the daemon starts carries this tag: this run's processes, never another run's,
+# nor a process that took the number of one of them that ended.
+tag=$E2E_TMP
+start_daemon "$home" QUILLO_E2E_TAG="$tag"
 pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
@@ -77,21 +80,24 @@ xscreensaver-command -deactivate >/dev/null 2>&1
 wait_for hacks_running 0
 expect_eq "hack processes once -deactivate has ended them ($(took "$deactivated") ms)" "" "$(hack_pids)"
 
-# Stopped right after they start, again and again: each -deactivate follows its
-# -activate at once, so the daemon's hacks are still setting up when it stops them and
-# destroys their windows. None may call that a failure.
+# Stopped right after they start, again and again, so the daemon's hacks are still
+# setting up when it stops them and destroys their windows. None may call that a
+# failure. Every other -deactivate follows its -activate at once, which a loaded daemon
+# may take before it has forked that cycle's hacks; the others follow the daemon's
+# word that it has forked them, so that hacks are stopped while setting up at any load.
 forks() { grep -a -c "forked \"$installed " "$E2E_LOG"; }
-cycles=44 stopped=0 before=$(forks)
-for _ in $(seq "$cycles"); do
+forked_since() { [ "$(forks)" -gt "$1" ]; }
+cycles=44 stopped=0 waited=0 before=$(forks)
+for cycle in $(seq "$cycles"); do
+  count=$(forks)
   xscreensaver-command -activate >/dev/null 2>&1
+  if [ $((cycle % 2)) -eq 0 ]; then wait_for forked_since "$count" && waited=$((waited + 1)); fi
   xscreensaver-command -deactivate >/dev/null 2>&1
   wait_for hacks_running 0 && stopped=$((stopped + 1))
 done
-expect_eq "activated and deactivated at once, cycles whose hacks all ended" "$cycles" "$stopped"
-started=$(($(forks) - before))
-# A loaded daemon may take a -deactivate before it has forked that cycle's hacks, so not
-# every cycle starts one; the cycles prove something only if some did.
-check "the daemon started hacks in those cycles ($started)" test "$started" -gt 0
+expect_eq "activated and deactivated, cycles whose hacks all ended" "$cycles" "$stopped"
+expect_eq "cycles deactivated once the daemon had forked their hacks" $((cycles / 2)) "$waited"
+echo "      hacks the daemon forked in those cycles: $(($(forks) - before))"
 expect_eq "the hack's own lines in the daemon's log" "" "$(grep -a 'quillomarent: ' "$E2E_LOG" | sort | uniq -c | head -n 5)"
 IFS='|' read -r -d '' hack_failures helper_failures <<<"$(daemon_failures "$installed")"
 expect_eq "the hack logged as exiting abnormally" "" "$(head -n 5 <<<"$hack_failures")"
@@ -100,9 +106,10 @@ expect_eq "the hack logged as exiting abnormally" "" "$(head -n 5 <<<"$hack_fail
 echo "      the daemon's own helpers ending abnormally (not failures): $(grep -c . <<<"$helper_failures")"
 grep . <<<"$helper_failures" | head -n 3 | sed 's/^/        /'
 
-tree=$(daemon_tree)
 xscreensaver-command -exit >/dev/null 2>&1
 expect_eq "the daemon ends on -exit" 0 "$(wait_exit daemon)"
-left=""
-for p in $tree; do kill -0 "$p" 2>/dev/null && left+="$p "; done
-expect_eq "processes of the daemon's run left (of: $tree)" "" "$left"
+# Its helpers and hacks end after it, each in its own time.
+none_left() { [ -z "$(own_processes "$tag")" ]; }
+wait_for none_left
+expect_eq "processes of the daemon's run left" "" \
+  "$(for p in $(own_processes "$tag"); do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done | paste -sd'|')"

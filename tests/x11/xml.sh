@@ -17,6 +17,12 @@ expect_eq "the command the daemon runs" "--root" "$(xpath 'string(//command/@arg
 expect_eq "the frame-rate box" "Show frame rate=--fps" \
   "$(xpath 'string(//boolean[@id="showfps"]/@_label)')=$(xpath 'string(//boolean[@id="showfps"]/@arg-set)')"
 
+# xscreensaver-settings shows the description's last paragraph apart, centred, as the
+# credit line "Written by WHO; YEAR.": the holder and year of LICENSE's copyright line.
+credit=$(xpath 'string(//_description)' | sed 's/[[:space:]]*$//' | awk -v RS= 'NF {last = $0} END {print last}')
+expect_eq "the description's last paragraph, the credit line" \
+  "$(sed -n 's/^Copyright (c) \([0-9]*\) \(.*\)$/Written by \2; \1./p' "$QUILLO_SOURCE/LICENSE")" "$credit"
+
 sliders=$(xpath '//number[@type="slider"]/@id' | grep -o '"[^"]*"' | tr -d '"')
 check "the file has sliders" test -n "$sliders"
 # --help's "(LOW to HIGH; default DEFAULT)" of each flag: the table the hack parses with.
@@ -28,7 +34,8 @@ for id in $sliders; do
   in_xml="$(xpath "string($node/@low)") to $(xpath "string($node/@high)"); default $(xpath "string($node/@default)")"
   in_help=$(sed -n "s/^  $flag [A-Z]* .*(\(.*\))\$/\1/p" <<<"$help")
   # The daemon's frame-rate slider spans 0.1 s; the hack takes pauses up to 10 s.
-  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; }
+  # The dialog is XScreenSaver's: its --delay default is the X11 one, without --wayland's.
+  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; in_help=${in_help%%, with --wayland*}; }
   expect_eq "$flag: the dialog's range and default against the hack's --help" "$in_help" "$in_xml"
 done
 
