@@ -13,7 +13,6 @@
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
-#include "settings/settings.h"
 
 int main(int argc, char** argv) {
   StartSceneProcess();  // the first six draws, before anything else
@@ -40,10 +39,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // As the saver starts: a load that finds no key, then the flags in its place (a
-  // MainColour of 255 or above keeps the default's colour).
-  ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(options.Scene));
   // Before any display or GL step, so that every thread Mesa starts inherits the mask.
   if (!WatchStopSignals(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

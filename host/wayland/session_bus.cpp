@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/escape_controls.h"
+
 namespace {
 constexpr const char* DbusName = "org.freedesktop.DBus";
 constexpr const char* DbusPath = "/org/freedesktop/DBus";
@@ -75,7 +77,8 @@ SessionBusModule Bus;
 std::string ErrorText(const char* what, int r, const sd_bus_error* error) {
   std::string line = what;
   line += ": ";
-  line += (error != nullptr && sd_bus_error_is_set(error) && error->message != nullptr) ? error->message
+  // A peer's message is another program's text.
+  line += (error != nullptr && sd_bus_error_is_set(error) && error->message != nullptr) ? EscapeControls(error->message)
                                                                                      : strerror(-r);
   return line;
 }

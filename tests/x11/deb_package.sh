@@ -92,7 +92,7 @@ expect_eq "apt-get -s install: what it would install besides the package (its de
 check "dpkg --install into a root of its own" in_root "$root" --force-depends --install "$deb"
 for file in "${files[@]}"; do check "installed: $file" test -f "$root$file"; done
 "$root${files[0]}" --no-such-flag 2>"$E2E_TMP/usage" && rc=0 || rc=$?
-expect_eq "the installed hack runs and refuses a bad flag" "1 1" "$rc $(grep -c 'usage: quillomarent' "$E2E_TMP/usage")"
+expect_eq "the installed hack runs and refuses a bad flag" "1 1" "$rc $(grep -c 'see --help$' "$E2E_TMP/usage")"
 expect_eq "quillomarent on PATH is the same program" "$root/usr/libexec/xscreensaver/quillomarent" \
   "$(readlink -f "$(PATH="$root/usr/bin" command -v quillomarent)")"
 env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$root/usr/bin/quillomarent" --wayland 2>"$E2E_TMP/no-display" && rc=0 || rc=$?
