@@ -249,12 +249,16 @@ bool SetFlagDefaults(FlagTables tables, void* options, std::string* error) {
   return true;
 }
 
-bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
+bool ApplyFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
   std::vector<FlagArg> args;
-  if (!SetFlagDefaults(tables, options, error) || !ParseFlags(argc, argv, tables, &args, error)) return false;
+  if (!ParseFlags(argc, argv, tables, &args, error)) return false;
   for (const FlagArg& arg : args)
     if (!Store(arg, TableFields(tables, arg.Row, options), true, error)) return false;
   return true;
+}
+
+bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
+  return SetFlagDefaults(tables, options, error) && ApplyFlags(argc, argv, tables, options, error);
 }
 
 std::string FlagDefaultText(const FlagRow& row) {

@@ -121,9 +121,11 @@ std::string RefusalLine(const char* program, const std::string& reason);
 // Every row's default into *options, its Given mark false. False, with the setter's line
 // in *error, if a setter refuses a default (a table's own fault).
 bool SetFlagDefaults(FlagTables tables, void* options, std::string* error);
-// The defaults, then ParseFlags, then each flag's setter in the order given (the last of
-// a flag given twice wins). False, with one line in *error as ParseFlags or the setter
-// gave it.
+// ParseFlags, then each flag's setter in the order given (the last of a flag given twice
+// wins), over the options as they stand. False, with one line in *error as ParseFlags or
+// the setter gave it; a refused line stores nothing.
+bool ApplyFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error);
+// The defaults, then ApplyFlags.
 bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error);
 // What the help line names as the row's default: "215", "2.5", its DefaultName; "" for
 // none.

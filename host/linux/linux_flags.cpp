@@ -117,10 +117,20 @@ bool ParseWindowId(const char* text, unsigned long* id) {
 }
 
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
+  *o = DefaultLinuxOptions();
+  return ParseLinuxFlagsOver(argc, argv, o, error);
+}
+
+bool ParseLinuxFlagsOver(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
   std::string refused;
-  if (ReadFlags(argc, argv, HackTables, o, &refused)) return true;
+  if (ApplyFlags(argc, argv, HackTables, o, &refused)) return true;
   *error = RefusalLine("quillomarent", refused);
   return false;
+}
+
+bool SetLinuxFlag(const char* name, const char* text, LinuxOptions* o, std::string* error) {
+  const char* const argv[] = {"quillomarent", name, text};
+  return ApplyFlags(3, argv, HackTables, o, error);
 }
 
 bool ChooseLinuxTarget(const char* display, const char* waylandDisplay, LinuxOptions* o, std::string* error) {

@@ -66,6 +66,13 @@ int64_t LinuxLeastGap(const LinuxOptions& options);
 // unknown flag or argument, a missing value or a value out of range: the flag, the value
 // and what it takes, then a pointer to --help (RefusalLine), under 100 characters.
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
+// The same over *options as they stand (the settings file's values), not the defaults.
+bool ParseLinuxFlagsOver(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
+// One flag that takes a value, written with two dashes ("--delay"), and its value, over
+// *options as ParseLinuxFlags reads them (its Given mark set). False, with ParseFlags'
+// line in *error ("--delay takes 0 to 10000000, not 'soon'": no program name, no
+// pointer to --help), for an unknown flag or a refused value; nothing is stored then.
+bool SetLinuxFlag(const char* name, const char* text, LinuxOptions* options, std::string* error);
 
 // Where a run that names no target (no --window, --root, --window-id, --wayland or
 // --display) draws, from $DISPLAY and $WAYLAND_DISPLAY (null or empty: unset): the own

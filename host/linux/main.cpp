@@ -8,6 +8,7 @@
 
 #include "common/frame_heap.h"
 #include "host/linux/linux_flags.h"
+#include "host/linux/settings_file.h"
 #include "host/linux/stop_signal.h"
 #include "host/wayland/idle_watcher.h"
 #include "host/wayland/wayland_main.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   if (options.Info.Help || options.Info.Version) {
     return PrintInfo("quillomarent", options.Info.Help ? HackHelp() : VersionText("quillomarent"));
   }
+  // The watcher and the Wayland saver: the settings file, then the command line over it.
+  for (const std::string& warning : MergeSettingsFile(argc, argv, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                                                      std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), &options))
+    std::fprintf(stderr, "%s\n", warning.c_str());
   // The watcher draws nothing itself: its saver is a child run with --wayland.
   if (options.IdleGiven && !options.TargetGiven) {
     if (!WatchStopSignals(&error)) {
