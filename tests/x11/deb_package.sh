@@ -42,8 +42,9 @@ command -v lintian >/dev/null || { fail "lintian is not installed (tools/install
 # keeps the compilers' .comment section that Debian's dh_strip would remove.
 # And GCC builds a short std::string from 8-byte immediates in the code, so the end of
 # one message ("... to run on") meets the start of another ("the compositor ...") in
-# the text lintian scans for misspellings: that one pair, not a word of ours.
-ALLOWED='^I: quillomarent: (binary-has-unneeded-section \.comment|spelling-error-in-binary onthe on the) \[usr/libexec/xscreensaver/quillomarent\]$'
+# the text lintian scans for misspellings: that one pair, not a word of ours; the same
+# cut leaves "defaul" of the settings file's "... keep their defaults".
+ALLOWED='^I: quillomarent: (binary-has-unneeded-section \.comment|spelling-error-in-binary (onthe on the|defaul default)) \[usr/libexec/xscreensaver/quillomarent\]$'
 # Root is warned about on stderr; the findings, one a line, go to stdout.
 lintian --display-info --display-experimental --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" \
   >"$E2E_TMP/lintian.txt" 2>"$E2E_TMP/lintian.err"
