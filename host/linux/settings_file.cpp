@@ -88,7 +88,7 @@ std::vector<std::string> ApplySettingsFile(const std::string& path, LinuxOptions
   }
   if (failure != 0)
     return {"quillomarent: " + EscapeControls(path) + ": cannot read it: " + std::strerror(failure) +
-            "; the settings keep their defaults"};
+            "; the file is ignored"};
   return ApplySettingsText(path, text, options);
 }
 

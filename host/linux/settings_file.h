@@ -27,7 +27,7 @@ std::vector<std::string> ApplySettingsText(const std::string& path, const std::s
 
 // The same for the file at `path`: a missing file (or a path of "") applies nothing and
 // warns nothing; one that cannot be read gives "quillomarent: PATH: cannot read it:
-// <reason>; the settings keep their defaults".
+// <reason>; the file is ignored".
 std::vector<std::string> ApplySettingsFile(const std::string& path, LinuxOptions* options);
 
 // Whether a run whose command line gave `commandLine` reads the file: the idle watcher

@@ -124,7 +124,7 @@ const FileCase FileCases[] = {
     {"EmptyFile", Source::File, "", Defaults, {}},
     {"MissingFile", Source::Missing, nullptr, Defaults, {}},
     {"UnreadableFile", Source::Directory, nullptr, Defaults,
-     {"quillomarent: PATH: cannot read it: Is a directory; the settings keep their defaults"}},
+     {"quillomarent: PATH: cannot read it: Is a directory; the file is ignored"}},
 };
 
 class SettingsFile : public testing::TestWithParam<FileCase> {};
