@@ -62,21 +62,26 @@ bool HasNumberForm(FlagKind kind, const char* text) {
   return *p == '\0';
 }
 
-// An argument as a message shows it: on one line, and a long one cut short.
+// An argument as a message shows it: on one line, and a long one cut short where its
+// shown form (control characters escaped) passes `longest`, never inside a UTF-8
+// character.
 std::string Shown(const char* text, size_t longest) {
-  size_t n = std::strlen(text);
-  const bool cut = n > longest;
-  if (cut) {
-    n = longest;
-    // Never half a UTF-8 character: back off its continuation bytes.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::string shown;
+  for (size_t at = 0; text[at] != '\0';) {
+    size_t end = at + 1;
+    while ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::string piece = EscapeControls(std::string(text + at, end - at));
+    if (shown.size() + piece.size() > longest) return shown + "...";
+    shown += piece;
+    at = end;
   }
-  const std::string shown = EscapeControls(std::string(text, n));
-  return cut ? shown + "..." : shown;
+  return shown;
 }
 
-const size_t LongestShownValue = 40;
-const size_t LongestShownFlag = 200;
+// Short enough that a refusal stays under 100 characters with the longest program name,
+// flag and range: "quillomarent-render: --spawn-points takes ..., not '...'; see --help".
+const size_t LongestShownValue = 20;
+const size_t LongestShownFlag = 36;
 
 const FlagRow* FindFlag(FlagTables tables, const char* name) {
   for (const FlagTable& table : tables)
@@ -86,6 +91,30 @@ const FlagRow* FindFlag(FlagTables tables, const char* name) {
 }
 
 std::string Quoted(const char* text, size_t longest) { return "'" + Shown(text, longest) + "'"; }
+
+// A whole number with no exponent: the ends of an Integer row.
+std::string WholeNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+// The values `row` takes, as a refusal names them: its ends, or the kind of value
+// where every number of that kind is taken (the scene's settings, bounded where drawn).
+std::string Accepted(const FlagRow& row) {
+  switch (row.Kind) {
+    case FlagKind::Integer:
+      if (row.Low <= INT32_MIN && row.High >= INT32_MAX) return "a whole number";
+      return WholeNumber(row.Low) + " to " + WholeNumber(row.High);
+    case FlagKind::Fraction:
+      return "a number";
+    case FlagKind::Text:
+      return std::string("a ") + (row.Meta != nullptr ? row.Meta : "text");
+    case FlagKind::Switch:
+      return "no value";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -140,7 +169,7 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
     if (flag->Kind != FlagKind::Switch) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (value == nullptr) {
-        *error = "missing value for " + Quoted(given, LongestShownFlag);
+        *error = Shown(given, LongestShownFlag) + " needs a value: " + Accepted(*flag);
         return false;
       }
       if (!ReadFlagValue(*flag, value, &arg)) {
@@ -154,8 +183,13 @@ bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vecto
   return true;
 }
 
-std::string BadValueText(const FlagArg& arg) {
-  return "bad value " + Quoted(arg.Text, LongestShownValue) + " for " + Quoted(arg.Given, LongestShownFlag);
+std::string BadValueText(const FlagArg& arg, const char* accepted) {
+  return Shown(arg.Given, LongestShownFlag) + " takes " + (accepted != nullptr ? accepted : Accepted(*arg.Row)) +
+         ", not " + Quoted(arg.Text, LongestShownValue);
+}
+
+std::string RefusalLine(const char* program, const std::string& reason) {
+  return std::string(program) + ": " + reason + "; see --help";
 }
 
 namespace {
@@ -215,12 +249,16 @@ bool SetFlagDefaults(FlagTables tables, void* options, std::string* error) {
   return true;
 }
 
-bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
+bool ApplyFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
   std::vector<FlagArg> args;
-  if (!SetFlagDefaults(tables, options, error) || !ParseFlags(argc, argv, tables, &args, error)) return false;
+  if (!ParseFlags(argc, argv, tables, &args, error)) return false;
   for (const FlagArg& arg : args)
     if (!Store(arg, TableFields(tables, arg.Row, options), true, error)) return false;
   return true;
+}
+
+bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error) {
+  return SetFlagDefaults(tables, options, error) && ApplyFlags(argc, argv, tables, options, error);
 }
 
 std::string FlagDefaultText(const FlagRow& row) {

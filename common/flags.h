@@ -103,21 +103,29 @@ struct InfoRequest {
 // Reads argv[1..argc-1] against the rows of `tables`, in order, into *args, running no
 // setter. Flags may be written with one dash or two. False, with one line (no newline,
 // no program name) in *error naming the argument as given, for an argument that is no
-// flag, an unknown flag, a missing value or a value outside its row's form or range. A
-// refused value longer than 40 characters (a flag longer than 200) is cut short there,
-// never inside a UTF-8 character, and control characters show as \xNN (EscapeControls), so the message
-// stays one line.
+// flag ("unexpected argument 'x'"), an unknown flag ("unknown flag '--x'"), a missing
+// value ("--delay needs a value: 0 to 10000000") or a value outside its row's form or
+// range (BadValueText). A refused value longer than 20 characters (a flag longer than 36)
+// is cut short there, never inside a UTF-8 character, and control characters show as
+// \xNN (EscapeControls), so the message stays one short line.
 bool ParseFlags(int argc, const char* const* argv, FlagTables tables, std::vector<FlagArg>* args,
                 std::string* error);
-// "bad value '<value>' for '<flag as given>'", the value cut and made printable as
-// ParseFlags does: for a program's own checks of a Text value.
-std::string BadValueText(const FlagArg& arg);
+// "<flag as given> takes <accepted>, not '<value>'": the row's ends ("0 to 10000000"),
+// "a whole number" or "a number" where a row takes every one (the scene's settings),
+// "a FILE" for a Text row, or `accepted` when not null (a program's own check of a Text
+// value); the value cut and made printable as ParseFlags does.
+std::string BadValueText(const FlagArg& arg, const char* accepted = nullptr);
+// "<program>: <reason>; see --help": the one line a program prints for a refused
+// command line, under 100 characters for any reason ParseFlags gives.
+std::string RefusalLine(const char* program, const std::string& reason);
 // Every row's default into *options, its Given mark false. False, with the setter's line
 // in *error, if a setter refuses a default (a table's own fault).
 bool SetFlagDefaults(FlagTables tables, void* options, std::string* error);
-// The defaults, then ParseFlags, then each flag's setter in the order given (the last of
-// a flag given twice wins). False, with one line in *error as ParseFlags or the setter
-// gave it.
+// ParseFlags, then each flag's setter in the order given (the last of a flag given twice
+// wins), over the options as they stand. False, with one line in *error as ParseFlags or
+// the setter gave it; a refused line stores nothing.
+bool ApplyFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error);
+// The defaults, then ApplyFlags.
 bool ReadFlags(int argc, const char* const* argv, FlagTables tables, void* options, std::string* error);
 // What the help line names as the row's default: "215", "2.5", its DefaultName; "" for
 // none.

@@ -46,9 +46,16 @@ void CountFpsFrame(double seconds) {
   Fps.FramesInWindow = 0;
 }
 
+const unsigned char* FpsGlyphRows(char letter) {
+  const Glyph* g = GlyphOf(letter);
+  return g != nullptr ? g->Rows : nullptr;
+}
+
+// Big enough to read on a large screen, one font pixel per screen pixel in a preview.
+int FpsOverlayScale(int height) { return height >= 1000 ? 3 : height >= 480 ? 2 : 1; }
+
 void DrawFpsOverlay(int width, int height) {
-  // Big enough to read on a large screen, one font pixel per screen pixel in a preview.
-  const int scale = height >= 1000 ? 3 : height >= 480 ? 2 : 1;
+  const int scale = FpsOverlayScale(height);
   const int margin = 4 * scale, advance = 6 * scale;
   const int length = int(std::strlen(Fps.Text));
 

@@ -5,15 +5,6 @@ namespace {
 // adding a rounded 16667 us per step, so the steps do not drift from wall time.
 constexpr int64_t MicrosecondsPerSecond = 1000000;
 
-struct FrameLoopRun {
-  const FrameTarget* Target;  // the host's callbacks
-  LoopOptions Options;        // as given
-  int64_t ClockStart;         // when step ClockBase + 1 fell due (the start, or the end of a stall)
-  int64_t ClockBase;          // steps the clock had counted at ClockStart, less one
-  int64_t StepsDone;          // the scene's state is that after this many steps
-  int64_t LastFrame;          // when the newest frame was first drawn; -1 before the first
-};
-
 // Steps due by `now` on the run's clock, ClockBase + StepsDueBy(ClockStart, now).
 int64_t ClockSteps(const FrameLoopRun& run, int64_t now) { return run.ClockBase + StepsDueBy(run.ClockStart, now); }
 
@@ -96,10 +87,7 @@ bool DrawNewStep(FrameLoopRun& run, int64_t step, int64_t now, int* code) {
   for (int i = 0; i < count; ++i) {
     if (!t.Surface(t.Host, i).Ready) continue;
     if (!DrawOn(run, i, first ? DrawKind::NewStep : DrawKind::Again, now, code)) return false;
-    if (first) {
-      ++run.StepsDone;
-      if (run.Options.ShowFps && run.Options.CountFps != nullptr) run.Options.CountFps(double(now) / MicrosecondsPerSecond);
-    }
+    if (first) ++run.StepsDone;
     first = false;
   }
   SceneFramePresented();
@@ -116,8 +104,8 @@ bool AnyReady(const FrameLoopRun& run) {
 
 // Ready surfaces that do not show the current state draw it again: at once when they
 // show nothing of it (new, resized, exposed), else when a frame may be drawn. *pending
-// says whether one is left for later.
-bool DrawStale(FrameLoopRun& run, bool frameAllowed, int64_t now, bool* pending, int* code) {
+// says whether one is left for later, *shown whether any surface drew.
+bool DrawStale(FrameLoopRun& run, bool frameAllowed, int64_t now, bool* pending, bool* shown, int* code) {
   const FrameTarget& t = *run.Target;
   const int count = t.SurfaceCount(t.Host);
   *pending = false;
@@ -130,6 +118,7 @@ bool DrawStale(FrameLoopRun& run, bool frameAllowed, int64_t now, bool* pending,
       continue;
     }
     if (!DrawOn(run, i, DrawKind::Again, now, code)) return false;
+    *shown = true;
     drew = drew || s.ShownStep >= 0;
   }
   if (drew) run.LastFrame = now;
@@ -153,34 +142,52 @@ int64_t StepsDueBy(int64_t start, int64_t now) {
   return (StepsPerSecond * (now - start + 1) - 1) / MicrosecondsPerSecond + 1;
 }
 
-int RunFrameLoop(const FrameTarget& target, const LoopOptions& options) {
-  FrameLoopRun run = {&target, options, target.Now(target.Host), 0, 0, -1};
-  for (;;) {
-    if (target.Stopped != nullptr && target.Stopped(target.Host) != 0) return 0;
-    int code = 0;
-    if (!target.Poll(target.Host, &code)) return code;
-    const int64_t now = target.Now(target.Host);
-    const int64_t wanted = StepWanted(run, now);
-    int64_t holdEnds = -1;
-    const bool held = !options.Unpaced && Held(run, now, &holdEnds);
-    const bool frameAllowed = GapOver(run, now) && !held;
-    if (wanted > run.StepsDone) {
-      if (frameAllowed && AnyReady(run)) {
-        if (!DrawNewStep(run, wanted, now, &code)) return code;
-      } else {
-        AdvanceUndrawn(run, wanted);
-      }
-    }
-    bool pending = false;
-    if (!DrawStale(run, frameAllowed, now, &pending, &code)) return code;
-    if (options.Unpaced && !Finished(run)) continue;
+FrameLoopRun StartFrameLoop(const FrameTarget& target, const LoopOptions& options) {
+  return FrameLoopRun{.Target = &target, .Options = options, .ClockStart = target.Now(target.Host), .ClockBase = 0,
+                   .StepsDone = 0, .LastFrame = -1};
+}
 
-    int64_t until = -1;
-    if (!Finished(run)) until = ClockDueAt(run, run.StepsDone + 1);
-    if (pending) {
-      if (held) until = EarliestOf(until, holdEnds);
-      if (!GapOver(run, now)) until = EarliestOf(until, run.LastFrame + options.LeastGap);
+FrameStep StepFrameLoop(FrameLoopRun& run) {
+  const FrameTarget& target = *run.Target;
+  const LoopOptions& options = run.Options;
+  FrameStep ended = {.Ended = true, .Code = 0, .AtOnce = false, .Until = -1};
+  if (target.Stopped != nullptr && target.Stopped(target.Host) != 0) return ended;
+  if (!target.Poll(target.Host, &ended.Code)) return ended;
+  const int64_t now = target.Now(target.Host);
+  const int64_t wanted = StepWanted(run, now);
+  int64_t holdEnds = -1;
+  const bool held = !options.Unpaced && Held(run, now, &holdEnds);
+  const bool frameAllowed = GapOver(run, now) && !held;
+  bool shown = false;
+  if (wanted > run.StepsDone) {
+    if (frameAllowed && AnyReady(run)) {
+      if (!DrawNewStep(run, wanted, now, &ended.Code)) return ended;
+      shown = true;
+    } else {
+      AdvanceUndrawn(run, wanted);
     }
-    target.Wait(target.Host, until);
+  }
+  bool pending = false;
+  if (!DrawStale(run, frameAllowed, now, &pending, &shown, &ended.Code)) return ended;
+  // Every frame shown counts, a step drawn again as well as a new one: with a long
+  // --delay most frames show a step that fell due undrawn.
+  if (shown && options.ShowFps && options.CountFps != nullptr) options.CountFps(double(now) / MicrosecondsPerSecond);
+
+  FrameStep next = {.Ended = false, .Code = 0, .AtOnce = options.Unpaced && !Finished(run), .Until = -1};
+  if (next.AtOnce) return next;
+  if (!Finished(run)) next.Until = ClockDueAt(run, run.StepsDone + 1);
+  if (pending) {
+    if (held) next.Until = EarliestOf(next.Until, holdEnds);
+    if (!GapOver(run, now)) next.Until = EarliestOf(next.Until, run.LastFrame + options.LeastGap);
+  }
+  return next;
+}
+
+int RunFrameLoop(const FrameTarget& target, const LoopOptions& options) {
+  FrameLoopRun run = StartFrameLoop(target, options);
+  for (;;) {
+    const FrameStep step = StepFrameLoop(run);
+    if (step.Ended) return step.Code;
+    if (!step.AtOnce) target.Wait(target.Host, step.Until);
   }
 }

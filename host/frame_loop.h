@@ -53,7 +53,8 @@ struct FrameTarget {
   // the run with 1.
   bool (*Present)(void* host, int index, int64_t step, int64_t now);
   // Blocks until an input or event may have arrived, a stop signal, or `until` has
-  // passed; until < 0: no time limit.
+  // passed; until < 0: no time limit. Only RunFrameLoop calls it: null on a host that
+  // calls StepFrameLoop itself.
   void (*Wait)(void* host, int64_t until);
   // A stop signal's number, 0 while none came; null on a host without them.
   int (*Stopped)(void* host);
@@ -66,16 +67,40 @@ struct LoopOptions {
   bool Unpaced;         // no clock: every step drawn at once, one after another (the
                         // offscreen tools, where frame N is step N)
   // With ShowFps, the overlay's two steps (CountFpsFrame and DrawFpsOverlay of
-  // common/fps_overlay.h on the Linux hosts): one count per new frame at its time in
-  // seconds, one draw over each surface's frame in the size of its last view. Either
-  // null: no overlay (the Windows build, which links no GL of its own).
+  // common/fps_overlay.h on the Linux hosts): one count per frame shown (a new step or
+  // the current one drawn again) at its time in seconds, one draw over each surface's
+  // frame in the size of its last view. Either null: no overlay (the Windows build,
+  // which links no GL of its own).
   void (*CountFps)(double seconds);
   void (*DrawFps)(int width, int height);
 };
 
-// Runs the frame loop until Poll ends it, a callback fails or a stop signal comes.
-// Returns Poll's code, 1 after a failed MakeCurrent or Present, or 0 after a stop signal
-// (the host then ends by that signal).
+// A run of the loop between its steps; the host keeps it. Filled by StartFrameLoop.
+struct FrameLoopRun {
+  const FrameTarget* Target;  // the host's callbacks; must outlive the run
+  LoopOptions Options;        // as given
+  int64_t ClockStart;         // when step ClockBase + 1 fell due (the start, or the end of a stall)
+  int64_t ClockBase;          // steps the clock had counted at ClockStart, less one
+  int64_t StepsDone;          // the scene's state is that after this many steps
+  int64_t LastFrame;          // when the newest frame was first drawn; -1 before the first
+};
+
+// What one step of the loop left to do.
+struct FrameStep {
+  bool Ended;     // the run is over, with Code: Poll's, 1 after a failed MakeCurrent or
+                  // Present, 0 after a stop signal (the host then ends by that signal)
+  int Code;
+  bool AtOnce;    // Unpaced with steps left: step again without waiting
+  int64_t Until;  // otherwise: step again at this time (the next step due, the end of
+                  // LeastGap or of a straggler's hold) or at the next event, whichever
+                  // comes first; -1: at the next event only (nothing left to step)
+};
+
+// A run starting now (target.Now): no step done, the first due at once.
+FrameLoopRun StartFrameLoop(const FrameTarget& target, const LoopOptions& options);
+// One pass of the loop, never blocking: the stop signal checked, Poll, then the steps
+// due and the frames that may be drawn, as below. A host driven by the platform's timer
+// calls it at each tick or event; a host that waits itself calls target.Wait(Until).
 // - Each step advances the scene once: the last step due is drawn (DrawSceneFrame on the
 //   first surface that draws it, DrawSceneAgain on the others, SceneFramePresented once),
 //   and steps due before it advance the state without drawing.
@@ -85,6 +110,10 @@ struct LoopOptions {
 //   once when ShownStep is -1, else under the same LeastGap and hold as a new frame).
 // - A step no surface can draw (none ready, LeastGap not passed, a surface holding) still
 //   advances at its time, undrawn: the steps follow the clock, the frames what can be shown.
-// - After Steps steps nothing advances: stale surfaces draw the last state again, and the
-//   loop waits with no time limit.
+// - After Steps steps nothing advances: stale surfaces draw the last state again, and
+//   Until is -1.
+// - With ShowFps every pass that shows a frame on any surface counts one frame.
+FrameStep StepFrameLoop(FrameLoopRun& run);
+// The waiting loop of the present hosts: StartFrameLoop, then StepFrameLoop and
+// target.Wait(Until) (none with AtOnce) until a step ends the run; its Code.
 int RunFrameLoop(const FrameTarget& target, const LoopOptions& options);

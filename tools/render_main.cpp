@@ -20,6 +20,7 @@
 #include "common/webp_file.h"
 #include "common/whole_file.h"
 #include "host/frame_loop.h"
+#include "host/scene_start.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 
@@ -77,11 +78,12 @@ std::string Help() {
          "       [--every K]\n" +
          FlagHelpLines(RenderTables) +
          "Settings outside the ranges named are bounded as the saver bounds them. Exit codes: 0 written,\n"
-         "2 refused (the usage), 1 drawing or writing failed, 3 flashing over the thresholds (--flash-check).\n";
+         "2 refused (one line naming why), 1 drawing or writing failed, 3 flashing over the thresholds\n"
+         "(--flash-check).\n";
 }
 
 int Refuse(const std::string& what) {
-  std::fprintf(stderr, "quillomarent-render: %s\n%s", what.c_str(), Help().c_str());
+  std::fprintf(stderr, "%s\n", RefusalLine("quillomarent-render", what).c_str());
   return 2;
 }
 
@@ -98,7 +100,9 @@ bool EndsWithWebp(const char* path) {
 // When the WebP's frame `index` (from 0) starts, in whole milliseconds: the rounded
 // start of its K/60 s slot, so the durations add up to the true length (17, 16, 17,
 // ... at K = 1).
-int64_t WebpFrameStart(int64_t index, int64_t every) { return (index * every * 1000 + 30) / 60; }
+int64_t WebpFrameStart(int64_t index, int64_t every) {
+  return (index * every * 1000 + StepsPerSecond / 2) / StepsPerSecond;
+}
 
 // 0 when the command line is good, else the exit code of the refusal (already reported).
 int ReadOptions(int argc, char** argv, Options* o) {
@@ -144,11 +148,13 @@ bool Poll(void*, int* code) {
 }
 
 int OneSurface(void*) { return 1; }
-LoopSurface Surface(void*, int) { return LoopSurface{true, false, 0, Render.Shown}; }
+LoopSurface Surface(void*, int) {
+  return LoopSurface{.Ready = true, .Waiting = false, .WaitingSince = 0, .ShownStep = Render.Shown};
+}
 
 bool Current(void*, int, SceneViews* views) {
   const int32_t w = int32_t(Render.Run->Width), h = int32_t(Render.Run->Height);
-  *views = SceneViews{w, h, 1, {{0, 0, w, h}}};
+  *views = SceneViews{.Width = w, .Height = h, .Count = 1, .Views = {{.X = 0, .Y = 0, .Width = w, .Height = h}}};
   return true;
 }
 
@@ -190,11 +196,6 @@ int main(int argc, char** argv) {
     return PrintInfo("quillomarent-render", o.Info.Help ? Help() : VersionText("quillomarent-render"));
   }
 
-  // As the saver starts: a load that finds no key, then the flags in its place.
-  const SettingsRecord given = SettingsFromFlags(o.Scene);
-  StartScene(DefaultSettings, &given,
-             o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
-
   if (o.OutDir != nullptr && mkdir(o.OutDir, 0777) != 0 && errno != EEXIST)
     return Failure("cannot make " + EscapeControls(o.OutDir) + ": " + std::strerror(errno));
 
@@ -209,12 +210,33 @@ int main(int argc, char** argv) {
     return Failure(error);
   }
 
-  SetUpScene(width, height);
+  // As the saver starts: a load that finds no key, then the flags in its place.
+  StartProgramScene(SceneStart{.Stored = DefaultSettings,
+                               .Flags = &o.Scene,
+                               .Seeded = o.Seeded,
+                               .Seed = o.Seed,
+                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
+                               .Drawn = true,
+                               .Width = width,
+                               .Height = height});
   if (o.FlashCheck) BeginFlashCheck(width, height);
 
   Render.Run = &o;
-  const FrameTarget target = {nullptr, NoClock, Poll, OneSurface, Surface, Current, Present, NoWait, nullptr};
-  const int code = RunFrameLoop(target, LoopOptions{o.Frames, 0, false, true, nullptr, nullptr});
+  const FrameTarget target = {.Host = nullptr,
+                              .Now = NoClock,
+                              .Poll = Poll,
+                              .SurfaceCount = OneSurface,
+                              .Surface = Surface,
+                              .MakeCurrent = Current,
+                              .Present = Present,
+                              .Wait = NoWait,
+                              .Stopped = nullptr};
+  const int code = RunFrameLoop(target, LoopOptions{.Steps = o.Frames,
+                                                    .LeastGap = 0,
+                                                    .ShowFps = false,
+                                                    .Unpaced = true,
+                                                    .CountFps = nullptr,
+                                                    .DrawFps = nullptr});
   int status = code == 0 ? Render.Status : 1;
   if (status == 0 && o.WebpOut &&
       !FinishWebp(o.Out, int(WebpFrameStart(o.Frames / o.Every, o.Every)), &error))

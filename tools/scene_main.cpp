@@ -11,6 +11,8 @@
 #endif
 
 #include "common/flags.h"
+#include "host/frame_loop.h"
+#include "host/scene_start.h"
 #include "scene/random.h"
 #include "scene/scene_session.h"
 #include "scene/simulation.h"
@@ -40,9 +42,13 @@ std::string Help() {
 }
 
 int Refuse(const std::string& what) {
-  std::fprintf(stderr, "quillomarent-scene: %s\n%s", what.c_str(), Help().c_str());
+  std::fprintf(stderr, "%s\n", RefusalLine("quillomarent-scene", what).c_str());
   return 2;
 }
+
+int64_t NoClock(void*) { return 0; }
+bool GoOn(void*, int*) { return true; }
+int NoSurface(void*) { return 0; }
 
 void Print3(const char* name, const float* v) {
   std::printf("%s %.9g %.9g %.9g\n", name, v[0], v[1], v[2]);
@@ -88,13 +94,34 @@ int main(int argc, char** argv) {
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place.
-  const SettingsRecord flagged = SettingsFromFlags(o.Scene);
-  StartScene(DefaultSettings, &flagged,
-             o.Seeded ? SceneSeed{SeedSource::Given, uint32_t(o.Seed)} : SceneSeed{SeedSource::ProcessStart, 0});
-  SetUpSceneState();
-  for (int64_t f = 0; f < o.Frames; ++f) {
-    AdvanceSceneFrame();
-    SceneFramePresented();
+  StartProgramScene(SceneStart{.Stored = DefaultSettings,
+                               .Flags = &o.Scene,
+                               .Seeded = o.Seeded,
+                               .Seed = o.Seed,
+                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
+                               .Drawn = false,
+                               .Width = 0,
+                               .Height = 0});
+  // The frame loop with no surface: every step advances undrawn, as a drawing host's
+  // step leaves the state, one after another.
+  if (o.Frames > 0) {
+    const FrameTarget target = {.Host = nullptr,
+                                .Now = NoClock,
+                                .Poll = GoOn,
+                                .SurfaceCount = NoSurface,
+                                .Surface = nullptr,
+                                .MakeCurrent = nullptr,
+                                .Present = nullptr,
+                                .Wait = nullptr,
+                                .Stopped = nullptr};
+    FrameLoopRun run = StartFrameLoop(target, LoopOptions{.Steps = o.Frames,
+                                                          .LeastGap = 0,
+                                                          .ShowFps = false,
+                                                          .Unpaced = true,
+                                                          .CountFps = nullptr,
+                                                          .DrawFps = nullptr});
+    while (StepFrameLoop(run).AtOnce) {
+    }
   }
   PrintState();
   return FinishStandardOutput("quillomarent-scene");

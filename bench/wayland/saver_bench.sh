@@ -10,6 +10,11 @@
 #   grown for half a second);
 # - CPU cores busy, user plus system time over the same 10 s, the saver's and sway's;
 # - milliseconds from SIGTERM, sent while it draws, to the saver's exit.
+# Then the idle watcher (--idle) of the newer build alone, on two 1920 x 1080 outputs:
+# - over 60 s of waiting: its CPU time, its voluntary context switches (wake-ups) and its
+#   resident memory; the goal is no wake-up and under 0.1 % of one core;
+# - milliseconds from the compositor's idle event to the saver's first buffer on each
+#   output, from the clients' protocol logs (one clock for both processes), three times.
 # A benchmark, not a test: the figures depend on the machine and its load.
 set -u
 after=$(cd "${1:-build/native/bin}" && pwd) || exit 1
@@ -106,3 +111,52 @@ for outputs in 1 2; do
     "  CPU cores, sway" "$b_sway" "$a_sway" \
     "  SIGTERM to exit, ms" "$b_term" "$a_term"
 done
+
+# watcher_figures BIN: "CPU_PERCENT WAKEUPS RSS_KB", then one line per idle round:
+# "IDLE_TO_FIRST_BUFFER_MS..." for each output.
+watcher_figures() {
+  local bin=$1 name="sway-$RANDOM" pid v0 v1 t0 t1 log round
+  SWAY_OUTPUTS=2 start_sway "$name" "output HEADLESS-1 resolution 1920x1080@60Hz position 0,0
+output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
+  env -u DBUS_SESSION_BUS_ADDRESS "$bin/quillomarent" --idle 86400 --verbose 2>"$E2E_TMP/waiting.err" &
+  pid=$!
+  wait_for grep -q 'idle source' "$E2E_TMP/waiting.err" || { fail "the watcher never started"; exit 1; }
+  v0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
+  t0=$(ticks "$pid")
+  sleep 60
+  v1=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
+  t1=$(ticks "$pid")
+  awk -v t=$((t1 - t0)) -v hz="$hz" -v v=$((v1 - v0)) -v rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")" \
+    'BEGIN {printf "%.3f %d %d\n", t / hz / 60 * 100, v, rss}'
+  kill -TERM "$pid"
+  wait "$pid"
+  log="$E2E_TMP/watcher.debug"
+  WAYLAND_DEBUG=client env -u DBUS_SESSION_BUS_ADDRESS "$bin/quillomarent" --idle 1 2>"$log" &
+  pid=$!
+  for round in 1 2 3; do
+    # sway's background is lit too: a saver, then frames that change, on both outputs.
+    wait_for pgrep -P "$pid" >/dev/null && wait_for animating HEADLESS-1 && wait_for animating HEADLESS-2 ||
+      { fail "round $round: the saver never drew"; break; }
+    # A key until the saver is gone (a new virtual keyboard may lose its first key).
+    until [ -z "$(pgrep -P "$pid")" ]; do wtype -s 100 x 2>>"$E2E_LOG"; done
+  done
+  kill -TERM "$pid"
+  wait "$pid"
+  stop_compositor "$name"
+  # From each idle event, the first buffer of each surface after it.
+  awk 'match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }
+       /org_kde_kwin_idle_timeout@[0-9]+\.idle\(\)/ { if (n) print line; idle = t; n = 0; line = ""; delete seen; next }
+       idle && /-> wl_surface@[0-9]+\.attach/ {
+         split($0, p, "wl_surface@"); id = p[2] + 0
+         if (!(id in seen) && n < 2) { seen[id] = 1; n++; line = line sprintf("%.0f ", t - idle) } }
+       END { if (n) print line }' "$log"
+}
+echo "the idle watcher of the newer build, headless sway, two 1920x1080 outputs"
+{
+  read -r cpu wakeups rss
+  printf '%-44s %s\n' "  60 s waiting: CPU, % of one core" "$cpu" "  60 s waiting: voluntary context switches" "$wakeups" \
+    "  resident memory, KiB" "$rss"
+  while read -r first second; do
+    printf '%-44s %s\n' "  idle event to first buffer, ms (each output)" "${first:-?} / ${second:-?}"
+  done
+} < <(watcher_figures "$after")

@@ -21,7 +21,7 @@ bool SetWindowId(const FlagArg& arg, void* options, std::string* error) {
     return true;
   }
   if (!ParseWindowId(arg.Text, &o->WindowId)) {
-    *error = BadValueText(arg);
+    *error = BadValueText(arg, "a window id, decimal or 0x-hex");
     return false;
   }
   o->Target = HackTarget::WindowId;
@@ -53,7 +53,7 @@ const FlagRow HackRunFlags[] = {
              offsetof(LinuxOptions, Seed), offsetof(LinuxOptions, Seeded)),
     FramesFlag(1, "1 to 2147483647", 0, "no end", "N steps of the scene, then keep the last one until ended",
                offsetof(LinuxOptions, Frames)),
-    {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", 16000, nullptr,
+    {"--delay", FlagKind::Integer, "MICROSECONDS", 0, 10000000, "0 to 10000000", 16000, "16000, with --wayland 0",
      "least time between frames, 0 for every step", false, StoreInt32, offsetof(LinuxOptions, DelayMicroseconds),
      offsetof(LinuxOptions, DelayGiven)},
     {"--fps", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "the frame rate in the bottom-left corner",
@@ -81,7 +81,6 @@ namespace {
 const FlagTables HackTables = {HackTargetFlags, {SceneFlags, offsetof(LinuxOptions, Scene)}, HackRunFlags, HackIdleFlags,
                                {InfoFlags, offsetof(LinuxOptions, Info)}};
 
-std::string Refusal(const std::string& what) { return "quillomarent: " + what + "; " + HackUsage(); }
 }  // namespace
 
 std::string HackUsage() { return "usage: quillomarent " + FlagSynopsis(HackTables); }
@@ -96,6 +95,10 @@ LinuxOptions DefaultLinuxOptions() {
   std::string error;
   SetFlagDefaults(HackTables, &o, &error);
   return o;
+}
+
+int64_t LinuxLeastGap(const LinuxOptions& options) {
+  return options.Target == HackTarget::Wayland && !options.DelayGiven ? 0 : options.DelayMicroseconds;
 }
 
 bool ParseWindowId(const char* text, unsigned long* id) {
@@ -114,10 +117,20 @@ bool ParseWindowId(const char* text, unsigned long* id) {
 }
 
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
+  *o = DefaultLinuxOptions();
+  return ParseLinuxFlagsOver(argc, argv, o, error);
+}
+
+bool ParseLinuxFlagsOver(int argc, const char* const* argv, LinuxOptions* o, std::string* error) {
   std::string refused;
-  if (ReadFlags(argc, argv, HackTables, o, &refused)) return true;
-  *error = Refusal(refused);
+  if (ApplyFlags(argc, argv, HackTables, o, &refused)) return true;
+  *error = RefusalLine("quillomarent", refused);
   return false;
+}
+
+bool SetLinuxFlag(const char* name, const char* text, LinuxOptions* o, std::string* error) {
+  const char* const argv[] = {"quillomarent", name, text};
+  return ApplyFlags(3, argv, HackTables, o, error);
 }
 
 bool ChooseLinuxTarget(const char* display, const char* waylandDisplay, LinuxOptions* o, std::string* error) {

@@ -24,7 +24,8 @@ struct LinuxOptions {
   bool Seeded;               // --seed given: it replaces the reseed from the clock
   uint32_t Seed;             // --seed S
   int64_t Frames;            // --frames N: N steps, then the last one held; 0 = no end
-  int32_t DelayMicroseconds; // --delay: the least time between frames, 0 .. 10 s
+  int32_t DelayMicroseconds; // --delay: the least time between frames, 0 .. 10 s; the
+                             // run's is LinuxLeastGap's
   bool DelayGiven;           // --delay given: the Wayland saver keeps it; without, it
                              // draws at every step its outputs' refresh allows
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
@@ -55,11 +56,23 @@ std::string HackUsage();
 // What --help prints: the usage, then a line for each flag with its range and default.
 std::string HackHelp();
 
+// The least microseconds between two frames the run asks for: --delay; without it
+// 16000 for an X11 window (every step of 60 a second drawn) and 0 with --wayland, whose
+// frames follow the outputs' frame callbacks. The one place of that default.
+int64_t LinuxLeastGap(const LinuxOptions& options);
+
 // Reads argv[1..argc-1] over the defaults. Each flag may also be written with one dash (-root), as
-// XScreenSaver's own lists do. False, with one line (no newline) in *error naming the
-// flag and ending in the usage, for an unknown flag or argument, a missing value or a
-// value out of range.
+// XScreenSaver's own lists do. False, with one line (no newline) in *error for an
+// unknown flag or argument, a missing value or a value out of range: the flag, the value
+// and what it takes, then a pointer to --help (RefusalLine), under 100 characters.
 bool ParseLinuxFlags(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
+// The same over *options as they stand (the settings file's values), not the defaults.
+bool ParseLinuxFlagsOver(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
+// One flag that takes a value, written with two dashes ("--delay"), and its value, over
+// *options as ParseLinuxFlags reads them (its Given mark set). False, with ParseFlags'
+// line in *error ("--delay takes 0 to 10000000, not 'soon'": no program name, no
+// pointer to --help), for an unknown flag or a refused value; nothing is stored then.
+bool SetLinuxFlag(const char* name, const char* text, LinuxOptions* options, std::string* error);
 
 // Where a run that names no target (no --window, --root, --window-id, --wayland or
 // --display) draws, from $DISPLAY and $WAYLAND_DISPLAY (null or empty: unset): the own

@@ -8,12 +8,12 @@
 
 #include "common/frame_heap.h"
 #include "host/linux/linux_flags.h"
+#include "host/linux/settings_file.h"
 #include "host/linux/stop_signal.h"
 #include "host/wayland/idle_watcher.h"
 #include "host/wayland/wayland_main.h"
 #include "host/x11/hack_main.h"
 #include "scene/scene_session.h"
-#include "settings/settings.h"
 
 int main(int argc, char** argv) {
   StartSceneProcess();  // the first six draws, before anything else
@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
   if (options.Info.Help || options.Info.Version) {
     return PrintInfo("quillomarent", options.Info.Help ? HackHelp() : VersionText("quillomarent"));
   }
+  // The watcher and the Wayland saver: the settings file, then the command line over it.
+  for (const std::string& warning : MergeSettingsFile(argc, argv, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                                                      std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), &options))
+    std::fprintf(stderr, "%s\n", warning.c_str());
   // The watcher draws nothing itself: its saver is a child run with --wayland.
   if (options.IdleGiven && !options.TargetGiven) {
     if (!WatchStopSignals(&error)) {
@@ -40,10 +44,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  // As the saver starts: a load that finds no key, then the flags in its place (a
-  // MainColour of 255 or above keeps the default's colour).
-  ApplySceneSettings(DefaultSettings);
-  ApplySceneSettings(SettingsFromFlags(options.Scene));
   // Before any display or GL step, so that every thread Mesa starts inherits the mask.
   if (!WatchStopSignals(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

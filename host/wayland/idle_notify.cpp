@@ -101,14 +101,12 @@ bool OpenIdleNotify(std::string* error) {
     *error = Idle.EndLine;
     return false;
   }
-  if (Idle.Seat == nullptr) {
-    *error = "quillomarent: the compositor offers no wl_seat: no input to time";
-    return false;
-  }
   return true;
 }
 
 IdleProtocol IdleNotifyProtocol() {
+  // Both protocols time the input of a seat (headless weston has none).
+  if (Idle.Seat == nullptr) return IdleProtocol::None;
   if (Idle.Notifier != nullptr) return IdleProtocol::ExtIdleNotifier;
   if (Idle.KdeIdle != nullptr) return IdleProtocol::KdeIdle;
   return IdleProtocol::None;

@@ -22,9 +22,9 @@ struct IdleNotifyEvents {
 };
 
 // Connects (the library's log kept off stderr) and reads the globals and the seat. False,
-// with one line in *error for a display that cannot be reached, that does not answer or
-// that offers no seat; call CloseIdleNotify afterwards either way. A compositor with
-// neither idle protocol is no failure here: IdleNotifyProtocol says None.
+// with one line in *error for a display that cannot be reached or does not answer; call
+// CloseIdleNotify afterwards either way. A compositor with neither idle protocol, or no
+// seat for them to time, is no failure here: IdleNotifyProtocol says None.
 bool OpenIdleNotify(std::string* error);
 IdleProtocol IdleNotifyProtocol();
 // A new timer of `milliseconds` in place of any earlier one: the compositor sends Idled

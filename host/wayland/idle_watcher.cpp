@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/escape_controls.h"
 #include "host/linux/child_process.h"
 #include "host/linux/claim_file.h"
 #include "host/linux/stop_signal.h"
@@ -72,7 +73,7 @@ void StartSaver() {
   if (Watcher.Bus && InhibitHeld()) return;
   std::string error;
   if (!StartChild(Watcher.Program, SaverCommandLine(Watcher.Options, Watcher.Program), &Watcher.Saver, &error)) {
-    Say("quillomarent: cannot start the saver " + Watcher.Program + ": " + error);
+    Say("quillomarent: cannot start the saver " + EscapeControls(Watcher.Program) + ": " + error);
     return;
   }
   Watcher.SaverEnding = false;
@@ -87,7 +88,8 @@ void StartLock() {
   // A lock command of an earlier saver still running (a slow loginctl) is left to end.
   if (Watcher.Locker.Pid != 0) return;
   if (!StartChild("/bin/sh", {"sh", "-c", Watcher.LockCommand}, &Watcher.Locker, &error)) {
-    Say("quillomarent: the lock command '" + Watcher.LockCommand + "' cannot start: " + error + "; the saver stays");
+    Say("quillomarent: the lock command '" + EscapeControls(Watcher.LockCommand) + "' cannot start: " + error +
+        "; the saver stays");
     return;
   }
   Watcher.LockerForSaver = true;
@@ -239,7 +241,7 @@ int RunIdleWatcher(const LinuxOptions& options) {
   int holder = 0;
   if (!claim.empty()) switch (ClaimFile(claim, &holder, &error)) {
       case Claim::Taken: Say(SecondWatcherLine(holder, claim)); return 1;
-      case Claim::Failed: Say("quillomarent: cannot open " + claim + ": " + error); return Finish(1);
+      case Claim::Failed: Say("quillomarent: cannot open " + EscapeControls(claim) + ": " + error); return Finish(1);
       case Claim::Held: break;
     }
   if (!OpenIdleNotify(&error)) {
@@ -270,7 +272,7 @@ int RunIdleWatcher(const LinuxOptions& options) {
   if (options.LockAfterGiven && LockDoneOnLockedHint(Watcher.LockCommand) &&
       (!Watcher.Bus || WatchSessionLock(&error) == LockWatch::Unknown))
     Say((Watcher.Bus ? error : "quillomarent: no session bus") +
-        "; after '" + Watcher.LockCommand + "' the saver stays until input");
+        "; after '" + EscapeControls(Watcher.LockCommand) + "' the saver stays until input");
   Watcher.Program = OwnProgram();
   Rearm();
   StopSignalsToLoop();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/escape_controls.h"
+
 namespace {
 constexpr const char* DbusName = "org.freedesktop.DBus";
 constexpr const char* DbusPath = "/org/freedesktop/DBus";
@@ -72,10 +74,14 @@ struct SessionBusModule {
 };
 SessionBusModule Bus;
 
+// Every line starts as the program's other lines do.
+constexpr const char* Prefix = "quillomarent: ";
+
 std::string ErrorText(const char* what, int r, const sd_bus_error* error) {
-  std::string line = what;
+  std::string line = std::string(Prefix) + what;
   line += ": ";
-  line += (error != nullptr && sd_bus_error_is_set(error) && error->message != nullptr) ? error->message
+  // A peer's message is another program's text.
+  line += (error != nullptr && sd_bus_error_is_set(error) && error->message != nullptr) ? EscapeControls(error->message)
                                                                                      : strerror(-r);
   return line;
 }
@@ -198,7 +204,7 @@ int OnWatchFired(sd_bus_message* m, void*, sd_bus_error*) {
 
 bool PrepareMutter(std::string* error) {
   if (Bus.Session == nullptr) {
-    *error = "no session bus";
+    *error = std::string(Prefix) + "no session bus";
     return false;
   }
   if (Bus.WatchFiredMatch == nullptr) {
@@ -211,7 +217,7 @@ bool PrepareMutter(std::string* error) {
   }
   Bus.MutterOwner = OwnerOf(MutterName);
   if (Bus.MutterOwner.empty()) {
-    *error = std::string(MutterName) + " is not on the session bus";
+    *error = std::string(Prefix) + MutterName + " is not on the session bus";
     return false;
   }
   return true;
@@ -443,7 +449,7 @@ bool MutterIdleMonitorPresent() { return Bus.Session != nullptr && HasOwner(Mutt
 
 bool WatchMutterIdle(uint64_t milliseconds, std::string* error) {
   if (milliseconds == 0) {
-    *error = "an idle watch needs a time above 0";
+    *error = std::string(Prefix) + "an idle watch needs a time above 0";
     return false;
   }
   if (!PrepareMutter(error)) return false;
@@ -465,7 +471,7 @@ void StopMutterWatches() {
 
 ScreenSaverService OwnScreenSaverName(std::string* error) {
   if (Bus.Session == nullptr) {
-    *error = "no session bus";
+    *error = std::string(Prefix) + "no session bus";
     return ScreenSaverService::Failed;
   }
   if (Bus.Owned) return ScreenSaverService::Ours;

@@ -4,7 +4,8 @@
 // the system bus logind's LockedHint of this session. Method calls to other programs wait
 // at most 2 s; everything that arrives (signals, calls to our service, replies) is
 // handled in DispatchSessionBus, which runs the callbacks. One connection per bus per
-// process; nothing here prints or exits.
+// process; nothing here prints or exits: each failure gives one line in *error, starting
+// "quillomarent: " as the program's other lines do.
 #pragma once
 #include <poll.h>
 

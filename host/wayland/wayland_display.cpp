@@ -1,6 +1,7 @@
 #include "host/wayland/wayland_display.h"
 
 #include <poll.h>
+#include <unistd.h>
 #include <time.h>
 #include <wayland-client.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 
 #include "common/escape_controls.h"
+#include "host/cursor_rule.h"
+#include "host/linux/linux_run.h"
 #include "host/wayland/wayland_buffers.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_outputs.h"
@@ -56,12 +59,6 @@ void NoteLost() {
 // socket that accepts and never answers would otherwise hold it for ever.
 constexpr int AnswerSeconds = 5;
 
-int64_t MonotonicMilliseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void OnSynced(void* data, wl_callback* callback, uint32_t) {
   *static_cast<bool*>(data) = true;
   wl_callback_destroy(callback);
@@ -78,7 +75,7 @@ bool RoundTrip(std::string* error, const char* step) {
     return Fail(error, std::string(step) + ": " + Wl.EndLine.substr(std::strlen("quillomarent: ")));
   }
   wl_callback_add_listener(sync, &SyncListener, &synced);
-  const int64_t end = MonotonicMilliseconds() + AnswerSeconds * 1000;
+  const int64_t end = MonotonicMicroseconds() / 1000 + AnswerSeconds * 1000;
   while (!synced && !Wl.Lost) {
     if (wl_display_dispatch_pending(Wl.Display) < 0) break;
     if (synced) break;
@@ -88,7 +85,7 @@ bool RoundTrip(std::string* error, const char* step) {
       wl_display_cancel_read(Wl.Display);
       break;
     }
-    const int64_t left = end - MonotonicMilliseconds();
+    const int64_t left = end - MonotonicMicroseconds() / 1000;
     pollfd fd = {wl_display_get_fd(Wl.Display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0};
     const int ready = left > 0 ? poll(&fd, 1, int(left)) : 0;
     if (ready <= 0) {
@@ -185,7 +182,7 @@ bool PollWaylandDisplay(int* code) {
   }
   return true;
 }
-void WaitWaylandDisplay(int64_t microseconds, int wakeFd) {
+void WaitWaylandDisplay(int64_t until) {
   if (Wl.Lost) return;
   while (wl_display_prepare_read(Wl.Display) != 0) {
     if (wl_display_dispatch_pending(Wl.Display) < 0) {
@@ -200,11 +197,9 @@ void WaitWaylandDisplay(int64_t microseconds, int wakeFd) {
     NoteLost();
     return;
   }
-  pollfd fds[2] = {{wl_display_get_fd(Wl.Display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
-                   {wakeFd, POLLIN, 0}};
-  timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  const int ready = ppoll(fds, 2, microseconds < 0 ? nullptr : &limit, nullptr);
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+  const short got =
+      WaitForDisplay(wl_display_get_fd(Wl.Display), short(POLLIN | (flushed < 0 ? POLLOUT : 0)), until);
+  if (got & (POLLIN | POLLERR | POLLHUP)) {
     if (wl_display_read_events(Wl.Display) < 0) NoteLost();
   } else {
     wl_display_cancel_read(Wl.Display);

@@ -24,9 +24,10 @@ bool OpenWaylandDisplay(std::string* error);
 // and the activation the saver had have both gone to another window; 0 with WaylandEndLine
 // when the compositor closed every surface; 1 with it when the connection is lost.
 bool PollWaylandDisplay(int* code);
-// Flushes the requests, then waits until an event arrives, `microseconds` pass
-// (negative: no time limit) or `wakeFd` turns readable (a stop signal). Reads what came.
-void WaitWaylandDisplay(int64_t microseconds, int wakeFd);
+// Flushes the requests, then waits until an event arrives, a stop signal is recorded or
+// the monotonic clock reaches `until` (microseconds, as MonotonicMicroseconds; negative:
+// no time limit). Reads what came.
+void WaitWaylandDisplay(int64_t until);
 // The surfaces: one per output, their number changing as outputs come and go.
 int WaylandSurfaceCount();
 // Surface `index` as the frame loop sees it: ready once configured with no frame

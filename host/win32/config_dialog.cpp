@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/win32/fault_guard.h"
 #include "host/win32/registry_store.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
@@ -145,9 +146,8 @@ void OnCommand(HWND dialog, int id) {
       break;
   }
 }
-}  // namespace
 
-INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK ConfigDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog(dialog);
@@ -162,4 +162,10 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     default:
       return FALSE;
   }
+}
+}  // namespace
+
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // On 64-bit Windows a dialog procedure has a window procedure's very type.
+  return GuardedProcedureCall(ConfigDialogMessage, dialog, message, wParam, lParam);
 }

@@ -14,7 +14,8 @@
 // the stretch mode COLORONCOLOR on the strip's DC, so a strip drawn narrower than its
 // bitmap shows only the bitmap's own colours, and answers FALSE (the default colours).
 // Every other command, IDCANCEL from Esc or a close request included, and every other
-// message answer FALSE and change nothing.
+// message answer FALSE and change nothing. All of it under the fault guard
+// (GuardedProcedureCall).
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Nothing needs preparing before the dialog is created: comctl32 registers the trackbar

@@ -1,6 +1,7 @@
 #include "host/win32/saver_window.h"
 
 #include "host/cursor_rule.h"
+#include "host/win32/fault_guard.h"
 #include "host/win32/password.h"
 #include "host/win32/platform.h"
 #include "host/win32/system_library.h"
@@ -252,9 +253,8 @@ LRESULT ApplySaverRules(SaverWindow& saver, HWND window, UINT message, WPARAM wP
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
-}  // namespace
 
-LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SaverClassMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       Saver.Window = window;
@@ -300,4 +300,8 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (Saver.Scene.Handle(Saver, window, message, wParam, lParam, &result)) return result;
   return ApplySaverRules(Saver, window, message, wParam, lParam);
 }
+}  // namespace
 
+LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardedProcedureCall(SaverClassMessage, window, message, wParam, lParam);
+}

@@ -78,6 +78,7 @@ const SaverWindow& LastSaverRun();
 // the closing state; then the scene layer. What the layer does not handle meets the
 // full-screen dismissal rules, password verification on the 95/98 family and the
 // AutoPlay query, then DefWindowProcA; preview and an accepted close apply no rule.
+// All of it under the fault guard (GuardedProcedureCall).
 LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles every message already waiting for this thread, never blocks. False on WM_QUIT,

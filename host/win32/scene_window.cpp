@@ -2,6 +2,7 @@
 
 #include "host/gl_extensions.h"
 #include "host/monitor_layout.h"
+#include "host/scene_start.h"
 #include "host/win32/registry_store.h"
 #include "host/win32/system_gl.h"
 #include "scene/scene_session.h"
@@ -22,6 +23,13 @@ const char NoPixelFormatText[] = "Can't Find A Suitable PixelFormat.";
 typedef const char*(WINAPI* ExtensionsStringEXTProc)();
 typedef const char*(WINAPI* ExtensionsStringARBProc)(HDC);
 typedef BOOL(WINAPI* SwapIntervalEXTProc)(int);
+
+// The stored settings into the scene: on every message and every frame, so that a
+// running saver follows the store at once, also when no message comes between frames.
+void FollowStore() {
+  LoadSettings();
+  ApplySceneSettings(Settings);
+}
 
 LRESULT SetUpFailed(const char* text) {
   MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR);
@@ -74,8 +82,14 @@ LRESULT OnCreate(SceneSurface& surface, HWND window) {
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
-  StartScene(Settings, nullptr, SceneSeed{SeedSource::Clock, 0});
-  SetUpScene(client.right, client.bottom);
+  StartProgramScene(SceneStart{.Stored = Settings,
+                               .Flags = nullptr,
+                               .Seeded = false,
+                               .Seed = 0,
+                               .Unseeded = {.Source = SeedSource::Clock, .Value = 0},
+                               .Drawn = true,
+                               .Width = int32_t(client.right),
+                               .Height = int32_t(client.bottom)});
   wglMakeCurrent(surface.DC, surface.Context);
   // One scene over the window; the monitors are looked at by the first frame.
   surface.Layout = LayOutScenes(nullptr, 0, {0, 0, int32_t(client.right), int32_t(client.bottom)}, false);
@@ -165,7 +179,7 @@ int SurfaceCount(void*) { return 1; }
 
 LoopSurface Surface(void* host, int) {
   const SceneSurface& surface = Host(host).Surface;
-  return {surface.Ready, false, 0, surface.ShownStep};
+  return {.Ready = surface.Ready, .Waiting = false, .WaitingSince = 0, .ShownStep = surface.ShownStep};
 }
 
 bool MakeCurrent(void* host, int, SceneViews* views) {
@@ -173,8 +187,7 @@ bool MakeCurrent(void* host, int, SceneViews* views) {
   SceneSurface& surface = saver.Surface;
   // Every frame, as every message: a running saver follows the store at once, and
   // "Monitors" with it; the preview always draws one scene.
-  LoadSettings();
-  ApplySceneSettings(Settings);
+  FollowStore();
   const bool perMonitor = !saver.Preview && LoadPerMonitorSetting();
   if (surface.LayoutStale || perMonitor != surface.PerMonitor) TakeLayout(surface, saver.Window, perMonitor);
   RECT client = {0, 0, 0, 0};
@@ -207,9 +220,7 @@ void Wait(void* host, int64_t until) {
 const SceneLayer SceneWindowLayer = {SceneWindowMessage, RunSceneWindow};
 
 bool SceneWindowMessage(SaverWindow& saver, HWND window, UINT message, WPARAM, LPARAM, LRESULT* result) {
-  // Every message: a running saver follows the store at once.
-  LoadSettings();
-  ApplySceneSettings(Settings);
+  FollowStore();
   switch (message) {
     case WM_CREATE: *result = OnCreate(saver.Surface, window); return true;
     case WM_PAINT: *result = OnPaint(saver.Surface, window); return true;
@@ -224,7 +235,22 @@ bool SceneWindowMessage(SaverWindow& saver, HWND window, UINT message, WPARAM, L
 }
 
 FrameTarget SceneFrameTarget(SaverWindow& saver) {
-  return {&saver, Now, Poll, SurfaceCount, Surface, MakeCurrent, Present, Wait, nullptr};
+  return {.Host = &saver,
+          .Now = Now,
+          .Poll = Poll,
+          .SurfaceCount = SurfaceCount,
+          .Surface = Surface,
+          .MakeCurrent = MakeCurrent,
+          .Present = Present,
+          .Wait = Wait,
+          .Stopped = nullptr};
 }
 
-int RunSceneWindow(SaverWindow& saver) { return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{0, 0, false, false, nullptr, nullptr}); }
+int RunSceneWindow(SaverWindow& saver) {
+  return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{.Steps = 0,
+                                                           .LeastGap = 0,
+                                                           .ShowFps = false,
+                                                           .Unpaced = false,
+                                                           .CountFps = nullptr,
+                                                           .DrawFps = nullptr});
+}

@@ -4,17 +4,13 @@
 
 #include "host/command_line.h"
 #include "host/win32/config_dialog.h"
+#include "host/win32/fault_guard.h"
 #include "host/win32/password.h"
 #include "host/win32/saver_window.h"
 #include "host/win32/single_instance.h"
 #include "resources/resource_ids.h"
 
 namespace {
-struct StartupModule {
-  LPTOP_LEVEL_EXCEPTION_FILTER OuterFilter = nullptr;  // the filter before ours; restored on exit
-};
-StartupModule Startup;
-
 bool ReportsWin9x() {
   OSVERSIONINFOA version = {};
   version.dwOSVersionInfoSize = sizeof version;  // 148
@@ -29,23 +25,6 @@ HWND WindowFromNumber(uint32_t number) { return HWND(intptr_t(int32_t(number)));
 HWND OwnerOrForeground(uint32_t number) {
   HWND owner = WindowFromNumber(number);
   return number != 0 && IsWindow(owner) ? owner : GetForegroundWindow();
-}
-
-// A structured exception that no one handled. The platform's own handling runs first
-// (an attached debugger, else its report), with this filter out of the way since
-// UnhandledExceptionFilter calls the top-level filter itself. Unless that resumes the
-// program, the running flag is cleared before the process ends, with the fault's code:
-// a crash must not exit with a mode's success.
-LONG WINAPI FaultGuard(EXCEPTION_POINTERS* pointers) {
-  SetUnhandledExceptionFilter(Startup.OuterFilter);
-  const LONG answer = UnhandledExceptionFilter(pointers);
-  if (answer == EXCEPTION_CONTINUE_EXECUTION) {
-    SetUnhandledExceptionFilter(FaultGuard);
-    return answer;
-  }
-  SetSaverRunning(false);
-  if (answer == EXCEPTION_EXECUTE_HANDLER) ExitProcess(pointers->ExceptionRecord->ExceptionCode);
-  return answer;
 }
 
 // The display settings pass a window of their own; the desktop and a saver window are
@@ -86,8 +65,8 @@ int ShowConfigDialog(HWND owner) {
 int HostMain(HINSTANCE instance, const char* tail, SceneLayer scene) {
   InstanceHandle = instance;
   IsWin9x = ReportsWin9x();
-  Startup.OuterFilter = SetUnhandledExceptionFilter(FaultGuard);
+  InstallFaultGuard();
   const int result = RunMode(tail, scene);
-  SetUnhandledExceptionFilter(Startup.OuterFilter);
+  RemoveFaultGuard();
   return result;
 }

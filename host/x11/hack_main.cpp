@@ -1,16 +1,13 @@
 // The scene as an XScreenSaver hack. The daemon starts it with --root and
 // XSCREENSAVER_WINDOW, ends it with SIGTERM; the settings arrive as flags.
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 
-#include "common/fps_overlay.h"
 #include "host/frame_loop.h"
+#include "host/linux/linux_run.h"
 #include "host/linux/stop_signal.h"
 #include "host/x11/hack_main.h"
 #include "host/x11/hack_window.h"
-#include "scene/scene_session.h"
 
 namespace {
 // The hack's one surface as the frame loop sees it.
@@ -18,12 +15,6 @@ struct HackSurfaceModule {
   int64_t ShownStep = -1;  // the step the window shows; -1 after a resize or an expose
 };
 HackSurfaceModule Surface;
-
-int64_t MonotonicMicroseconds(void*) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // The user's close and the window's end are endings, not failures; the daemon's window
 // gone means its stop signal is coming.
@@ -46,7 +37,9 @@ bool Poll(void*, int* code) {
 int OneSurface(void*) { return 1; }
 
 // A swap that blocks for the display paces itself; Xvfb's never does.
-LoopSurface Seen(void*, int) { return LoopSurface{true, false, 0, Surface.ShownStep}; }
+LoopSurface Seen(void*, int) {
+  return LoopSurface{.Ready = true, .Waiting = false, .WaitingSince = 0, .ShownStep = Surface.ShownStep};
+}
 
 bool Current(void*, int, SceneViews* views) {
   *views = HackViews();
@@ -59,12 +52,7 @@ bool Present(void*, int, int64_t step, int64_t) {
   return true;
 }
 
-void Wait(void*, int64_t until) {
-  const int64_t now = MonotonicMicroseconds(nullptr);
-  WaitForHackWindow(until < 0 ? -1 : until > now ? until - now : 0, StopSignalWakeFd());
-}
-
-int Stopped(void*) { return StopSignalReceived(); }
+void Wait(void*, int64_t until) { WaitForHackWindow(until); }
 }  // namespace
 
 int RunX11Hack(const LinuxOptions& options) {
@@ -81,17 +69,18 @@ int RunX11Hack(const LinuxOptions& options) {
   }
   // The window's id is mixed into the clock, so hacks started in the same second on
   // several windows (one per screen) do not draw the same scene.
-  const SettingsRecord given = SettingsFromFlags(options.Scene);
-  StartScene(DefaultSettings, &given,
-             options.Seeded ? SceneSeed{SeedSource::Given, options.Seed} : SceneSeed{SeedSource::Clock, HackWindowId()});
   const SceneViewport view = HackViewport();
-  SetUpScene(view.Width, view.Height);
-  StopSignalsToLoop();
-
-  const FrameTarget target = {nullptr, MonotonicMicroseconds, Poll, OneSurface, Seen, Current, Present, Wait, Stopped};
-  const LoopOptions loop = {options.Frames, options.DelayMicroseconds, options.ShowFps, false, CountFpsFrame,
-                            DrawFpsOverlay};
-  const int code = RunFrameLoop(target, loop);
+  StartLinuxScene(options, HackWindowId(), view.Width, view.Height);
+  const int code = RunLinuxFrameLoop(FrameTarget{.Host = nullptr,
+                                                 .Now = nullptr,
+                                                 .Poll = Poll,
+                                                 .SurfaceCount = OneSurface,
+                                                 .Surface = Seen,
+                                                 .MakeCurrent = Current,
+                                                 .Present = Present,
+                                                 .Wait = Wait,
+                                                 .Stopped = nullptr},
+                                     options);
   CloseHackWindow();
   return code;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/escape_controls.h"
+#include "host/linux/linux_run.h"
 #include "host/monitor_layout.h"
 #include "host/x11/absent_window.h"
 
@@ -482,12 +483,10 @@ HackWindowEvents PollHackWindow() {
   return seen;
 }
 
-void WaitForHackWindow(int64_t microseconds, int wakeFd) {
+void WaitForHackWindow(int64_t until) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(Hack.Dpy, QueuedAfterFlush) > 0) return;
-  pollfd ends[2] = {{ConnectionNumber(Hack.Dpy), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  const timespec limit = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
-  ppoll(ends, 2, microseconds < 0 ? nullptr : &limit, nullptr);
+  WaitForDisplay(ConnectionNumber(Hack.Dpy), POLLIN, until);
 }
 
 void SwapHackWindow() {

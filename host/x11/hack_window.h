@@ -51,9 +51,10 @@ SceneViews HackViews();
 uint32_t HackWindowId();
 // Handles every event already sent; never waits.
 HackWindowEvents PollHackWindow();
-// Waits until an event is sent, `microseconds` pass (negative: no time limit) or
-// `wakeFd` turns readable, whichever comes first.
-void WaitForHackWindow(int64_t microseconds, int wakeFd);
+// Waits until an event is sent, a stop signal is recorded or the monotonic clock reaches
+// `until` (microseconds, as MonotonicMicroseconds; negative: no time limit), whichever
+// comes first.
+void WaitForHackWindow(int64_t until);
 // Shows the back buffer. An error it causes on a vanished window shows in the next poll.
 void SwapHackWindow();
 // Releases the context, the hack's own window and the display. Safe after any failure

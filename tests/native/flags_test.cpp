@@ -225,7 +225,7 @@ TEST(Flags, ReadFlagsStoresTheDefaultsThenEachFlag) {
       {{"-size", "9", "--size", "10"}, true, {10, true, false, false, nullptr}, "the last wins"},
       {{"--red"}, true, {64, false, true, false, nullptr}, ""},
       {{"--green", "--out", "x.png"}, true, {64, false, false, true, "x.png"}, ""},
-      {{"--out", "-"}, false, {}, "bad value '-' for '--out'"},
+      {{"--out", "-"}, false, {}, "--out takes a FILE, not '-'"},
       {{"--size", "9", "--bogus"}, false, {}, "unknown flag '--bogus'"},
   };
   for (const auto& c : cases) {
@@ -286,8 +286,9 @@ TEST(Flags, ArgumentsInOrderWithOneDashOrTwo) {
   EXPECT_TRUE(args.empty());
 }
 
-TEST(Flags, RefusalsNameTheArgumentOnOneLine) {
+TEST(Flags, RefusalsNameTheFlagTheValueAndWhatItTakes) {
   const std::string longValue(60, '7');
+  const std::string longFlag = "--" + std::string(60, 'x');
   const struct {
     std::vector<const char*> Argv;
     const char* Says;
@@ -298,15 +299,18 @@ TEST(Flags, RefusalsNameTheArgumentOnOneLine) {
       {{"--"}, "unknown flag '--'"},
       {{"-"}, "unknown flag '-'"},
       {{"--siz", "1"}, "unknown flag '--siz'"},
-      {{"--size"}, "missing value for '--size'"},
-      {{"--red", "-coverage"}, "missing value for '-coverage'"},
-      {{"--size", "0"}, "bad value '0' for '--size'"},
-      {{"--size", "8193"}, "bad value '8193' for '--size'"},
-      {{"--out", ""}, "bad value '' for '--out'"},
-      {{"--coverage", "1e39"}, "bad value '1e39' for '--coverage'"},
-      // A long value is cut at 40 characters; control characters never break the line.
-      {{"--coverage", longValue.c_str()}, "bad value '7777777777777777777777777777777777777777...' for '--coverage'"},
-      {{"--spawn-points", "1\n2"}, "bad value '1\\x0a2' for '--spawn-points'"},
+      {{longFlag.c_str()}, "unknown flag '--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+      {{"--size"}, "--size needs a value: 1 to 8192"},
+      {{"--red", "-coverage"}, "-coverage needs a value: a number"},
+      {{"--out"}, "--out needs a value: a FILE"},
+      {{"--size", "0"}, "--size takes 1 to 8192, not '0'"},
+      {{"-size", "8193"}, "-size takes 1 to 8192, not '8193'"},
+      {{"--out", ""}, "--out takes a FILE, not ''"},
+      {{"--coverage", "1e39"}, "--coverage takes a number, not '1e39'"},
+      {{"--main-colour", "2147483648"}, "--main-colour takes a whole number, not '2147483648'"},
+      // A long value is cut at 20 characters; control characters never break the line.
+      {{"--coverage", longValue.c_str()}, "--coverage takes a number, not '77777777777777777777...'"},
+      {{"--spawn-points", "1\n2"}, "--spawn-points takes a whole number, not '1\\x0a2'"},
       {{"--red\x1b[2J"}, "unknown flag '--red\\x1b[2J'"},
   };
   for (const auto& c : cases) {
@@ -317,17 +321,49 @@ TEST(Flags, RefusalsNameTheArgumentOnOneLine) {
   }
 }
 
+// Every program's refusal is one line under 100 characters, whatever was given: the
+// longest program name, the longest flag and range, a long value, a long unknown flag.
+TEST(Flags, ARefusalLineStaysUnderOneHundredCharacters) {
+  struct RunOptions {
+    uint32_t Seed;
+    int64_t Frames;
+  };
+  const FlagRow runRows[] = {
+      SeedFlag("seed", "", offsetof(RunOptions, Seed), NoField),
+      FramesFlag(1, "1 to 2147483647", 1, nullptr, "frames", offsetof(RunOptions, Frames)),
+      {},
+  };
+  const std::string longText(300, 'y');
+  const std::string longFlag = "--" + longText;
+  const std::vector<std::vector<const char*>> refused = {
+      {"--spawn-points", longText.c_str()}, {"-spawn-points", "1.5"}, {"--seed", longText.c_str()},
+      {"--frames", "-1"}, {longFlag.c_str()}, {longText.c_str()}, {"--seed"},
+  };
+  for (const auto& argv : refused) {
+    std::vector<const char*> full = {"prog"};
+    full.insert(full.end(), argv.begin(), argv.end());
+    std::vector<FlagArg> args;
+    std::string error;
+    ASSERT_FALSE(ParseFlags(int(full.size()), full.data(), {SceneFlags, runRows}, &args, &error)) << argv[0];
+    const std::string line = RefusalLine("quillomarent-render", error);
+    EXPECT_LT(line.size(), 100u) << line;
+    EXPECT_EQ(line.rfind("quillomarent-render: ", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 12), "; see --help") << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+}
+
 TEST(Flags, ACutValueNeverSplitsACharacter) {
-  // 39 ASCII characters, then a two-byte 'é' across the 40th and 41st bytes.
-  const std::string value = std::string(39, 'a') + "\xc3\xa9" + "bbbb";
+  // 19 ASCII characters, then a two-byte 'é' across the 20th and 21st bytes.
+  const std::string value = std::string(19, 'a') + "\xc3\xa9" + "bbbb";
   std::vector<FlagArg> args;
   std::string error;
   ASSERT_FALSE(Parse({"--coverage", value.c_str()}, &args, &error));
-  EXPECT_EQ(error, "bad value '" + std::string(39, 'a') + "...' for '--coverage'");
-  // Exactly 40 characters are shown whole.
-  const std::string forty(40, 'x');
-  ASSERT_FALSE(Parse({"--coverage", forty.c_str()}, &args, &error));
-  EXPECT_EQ(error, "bad value '" + forty + "' for '--coverage'");
+  EXPECT_EQ(error, "--coverage takes a number, not '" + std::string(19, 'a') + "...'");
+  // Exactly 20 characters are shown whole.
+  const std::string twenty(20, 'x');
+  ASSERT_FALSE(Parse({"--coverage", twenty.c_str()}, &args, &error));
+  EXPECT_EQ(error, "--coverage takes a number, not '" + twenty + "'");
 }
 
 TEST(Flags, SynopsisAndHelpComeFromTheTables) {

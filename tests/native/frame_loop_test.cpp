@@ -285,6 +285,77 @@ TEST_F(FrameLoop, UnpacedDrawsEveryStepInTurn) {
   EXPECT_EQ(FrameCounter, 10);
 }
 
+// --fps counts every frame shown: at a --delay near or above a step's length most frames
+// show a step that fell due undrawn, and those count as much as a new step's.
+struct FpsCount {
+  std::vector<double> Times;  // each count's time, seconds
+};
+FpsCount Counted;
+void RecordFps(double seconds) { Counted.Times.push_back(seconds); }
+void NoOverlay(int, int) {}
+
+TEST_F(FrameLoop, FpsCountsEveryFrameShown) {
+  struct Row {
+    const char* Name;
+    int64_t Refresh, LeastGap;
+    int64_t FramesLow, FramesHigh;  // frames shown in the second
+  } const rows[] = {
+      {"--delay 16667 on an unpaced display", 0, 16667, 58, 61},
+      {"--delay 20000 on an unpaced display", 0, 20000, 49, 51},
+      {"--delay 100000 on a 60 Hz display", Hz60, 100000, 10, 11},
+      {"--delay 0 on a 60 Hz display", Hz60, 0, 59, 61},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    LoopOptions options = Paced(0, r.LeastGap);
+    options.ShowFps = true;
+    options.CountFps = RecordFps;
+    options.DrawFps = NoOverlay;
+    const LoopCase c = {r.Name, {{r.Refresh, 0, false}}, 0, options, Second, Never, 0, Never, Never, 5, 60, 61, {0}, {0}};
+    FakeHost host;
+    host.Case = &c;
+    host.Surfaces.push_back(FakeSurface{c.Surfaces[0], LoopSurface{true, false, 0, -1}, 0, {}, {}, false});
+    const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
+                                FakeWait, FakeStopped};
+    StartRun();
+    SetUpScene(W, H);
+    Counted = {};
+    EXPECT_EQ(RunFrameLoop(target, options), 5);
+    const int64_t shown = int64_t(host.Surfaces[0].Presented.size());
+    EXPECT_GE(shown, r.FramesLow);
+    EXPECT_LE(shown, r.FramesHigh);
+    EXPECT_EQ(int64_t(Counted.Times.size()), shown) << "one count per frame shown";
+  }
+}
+
+// A host driven by the platform's timer (no Wait of its own) calls the step at each tick:
+// the same 60 steps a second, each drawn once, as the waiting loop gives.
+TEST_F(FrameLoop, AHostDrivenByATimerStepsOnItsTicks) {
+  const LoopCase c = {"timer", {{0, 0, false}}, 0, Paced(), Second, Never, 0, Never, Never, 5, 60, 61, {60}, {61}};
+  FakeHost host;
+  host.Case = &c;
+  host.Surfaces.push_back(FakeSurface{c.Surfaces[0], LoopSurface{true, false, 0, -1}, 0, {}, {}, false});
+  const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
+                              nullptr, FakeStopped};
+  StartRun();
+  SetUpScene(W, H);
+  FrameLoopRun loop = StartFrameLoop(target, c.Options);
+  FrameStep step = StepFrameLoop(loop);
+  int ticks = 1;
+  for (; !step.Ended; ++ticks) {
+    ASSERT_FALSE(step.AtOnce);
+    ASSERT_GE(step.Until, host.Clock) << "the next step lies ahead";
+    host.Clock = (host.Clock / Hz60 + 1) * Hz60;  // the next tick, whatever Until asked
+    step = StepFrameLoop(loop);
+  }
+  EXPECT_EQ(step.Code, 5);
+  EXPECT_GE(FrameCounter / 2, 60) << "steps due by the end of the second, one a tick";
+  EXPECT_LE(FrameCounter / 2, 61);
+  EXPECT_GE(host.Surfaces[0].Presented.size(), 60u);
+  for (size_t p = 1; p < host.Surfaces[0].Presented.size(); ++p)
+    EXPECT_GT(host.Surfaces[0].Presented[p], host.Surfaces[0].Presented[p - 1]) << "a step drawn twice";
+}
+
 // The clock's due times: step 1 at the start, then every 1/60 s rounded down, no drift.
 TEST(FrameClock, StepsFallDueSixtyTimesASecond) {
   struct {

@@ -28,7 +28,7 @@ done
 pass "the written pictures were checked"
 rm -f "$dir"/*.webp
 
-# Refused before drawing: exit 2 with the usage, a message naming the fault.
+# Refused before drawing: exit 2 with one line naming the fault and pointing to --help.
 mkdir "$dir/out"
 echo "older picture" >"$dir/out/kept.webp"
 for row in "--quality 101|--quality" "--quality 50 --out $dir/out/x.png|--quality needs" \
@@ -40,7 +40,7 @@ for row in "--quality 101|--quality" "--quality 50 --out $dir/out/x.png|--qualit
   rc=$?
   expect_eq "$flags: exit code" 2 "$rc"
   grep -q "^quillomarent-render: .*$says" <<<"$err" || fail "$flags: message: $(head -n1 <<<"$err")"
-  grep -q "^usage: " <<<"$err" || fail "$flags: no usage"
+  [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q "; see --help$" <<<"$err" || fail "$flags: not one line pointing to --help"
 done
 
 # Cannot be written: exit 1, one line naming the file and the system's reason.

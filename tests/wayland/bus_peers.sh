@@ -77,10 +77,11 @@ peer_end() {
   wait "${PEER_PID[$1]}" 2>/dev/null
   return 0
 }
-# peer_exit NAME: NAME's exit code once it has ended by itself; "running" when it has not
-# in E2E_WAIT seconds.
+# peer_exit NAME: NAME's exit code into REPLY once it has ended by itself; "running" when
+# it has not in E2E_WAIT seconds. Not in a subshell: only this shell can wait for it.
 peer_exit() {
-  wait_for bash -c "! kill -0 ${PEER_PID[$1]} 2>/dev/null" || { echo running; return; }
+  REPLY=running
+  wait_for bash -c "! kill -0 ${PEER_PID[$1]} 2>/dev/null" || return 0
   wait "${PEER_PID[$1]}"
-  echo $?
+  REPLY=$?
 }

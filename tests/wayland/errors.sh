@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the Wayland saver refuses, each with exit code 1 and one line on stderr naming
-# the step: bad flags (with the usage), no WAYLAND_DISPLAY, sockets it cannot reach
+# the step: bad flags (pointing to --help), no WAYLAND_DISPLAY, sockets it cannot reach
 # (missing, refused, another user's: the path tried and the system's reason), no
 # XDG_RUNTIME_DIR (one line, the library's own kept off stderr), names with control
 # characters (escaped), a socket that accepts and never answers (given up after a few
@@ -11,7 +11,7 @@ start_sway sway "$TWO_OUTPUTS"
 
 for args in "--bogus" "--coverage nan" "--delay -5" "--frames 0" "stray"; do
   # shellcheck disable=SC2086
-  refused "flags '$args'" "^quillomarent: .*; usage: quillomarent .*--wayland" "$QUILLO_HACK" --wayland $args
+  refused "flags '$args'" "^quillomarent: .*; see --help$" "$QUILLO_HACK" --wayland $args
 done
 refused "no WAYLAND_DISPLAY" "^quillomarent: WAYLAND_DISPLAY is not set: no Wayland compositor to run on$" \
   env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$QUILLO_HACK" --wayland

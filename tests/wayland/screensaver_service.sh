@@ -134,7 +134,8 @@ peer_end nologind
 # The bus gone: the module's dispatch says so.
 kill "$BUS_PID"
 expect_eq "the bus gone: the probe's line" gone "$(peer_line watcher; echo "$REPLY")"
-expect_eq "and its exit code" 1 "$(peer_exit watcher)"
+peer_exit watcher
+expect_eq "and its exit code" 1 "$REPLY"
 
 # A name another program owns.
 private_bus elsewhere

@@ -2,7 +2,8 @@
 # The idle watcher (`quillomarent --idle 2`) under headless sway 1.7 with a session bus on
 # which nobody else owns org.freedesktop.ScreenSaver: the watcher serves it, and a D-Bus
 # client's Inhibit keeps the saver away until its UnInhibit, and again until the client
-# leaves the bus; GetActive follows the saver; SimulateUserActivity ends it. swayidle,
+# leaves the bus; GetActive follows the saver; SimulateUserActivity ends it; without
+# logind the lock state's line comes once. swayidle,
 # with the same 2 s on the same compositor, witnesses that the idle time has passed
 # before a check that no saver came.
 . "$(dirname "$0")/lib.sh"
@@ -80,3 +81,20 @@ check "a key ends it" wait_for key_ends
 kill -TERM "$(pid_of watch)"
 expect_eq "SIGTERM ends the watcher" 143 "$(wait_exit watch)"
 check "the name goes with it" wait_for bash -c "! busctl --user status $NAME >/dev/null 2>&1"
+
+# No logind here (no system bus at all): with the default lock command, one line at start
+# says the lock state cannot be known, and no more however often the saver shows; the
+# lock command's own failure is told each time.
+: >"$E2E_LOG"
+start nologind "$QUILLO_HACK" --idle 1 --lock-after 0
+failures() { grep -c "the lock command 'loginctl lock-session' failed" "$E2E_LOG"; }
+check "the saver shows and loginctl fails" wait_for bash -c "[ \$(grep -c \"lock-session' failed\" '$E2E_LOG') -ge 1 ]"
+check "a key ends the saver" wait_for bash -c "wtype x 2>/dev/null; [ -z \"\$(pgrep -P $(pid_of nologind))\" ]"
+check "it shows again and loginctl fails again" wait_for bash -c "[ \$(grep -c \"lock-session' failed\" '$E2E_LOG') -ge 2 ]"
+expect_eq "the lock state's line, once" 1 "$(grep -c 'the lock state cannot be known' "$E2E_LOG")"
+expect_eq "its line" \
+  "quillomarent: the lock state cannot be known: no system bus: No such file or directory; after 'loginctl lock-session' the saver stays until input" \
+  "$(grep -m1 'the lock state cannot be known' "$E2E_LOG")"
+check "the watcher runs on" running nologind
+kill -TERM "$(pid_of nologind)"
+expect_eq "SIGTERM ends it" 143 "$(wait_exit nologind)"

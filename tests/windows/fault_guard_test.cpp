@@ -1,6 +1,10 @@
 // A fault that escapes a mode must not leave the platform believing a saver runs: the
 // guard clears the screen-saver-running flag before the process ends, after the
-// platform's own handling (Wine's crash report, winedbg) or in its place.
+// platform's own handling (Wine's crash report, winedbg) or in its place, and ends it
+// with the fault's code. So too for a fault inside the program's own window procedure,
+// which the platform's callback filter would swallow, leaving a black window that exits
+// 0 on the next key, or a paint request that faults again on every frame; while a fault
+// that the platform raises and handles inside itself there is left alone.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -32,44 +36,77 @@ bool SaverRunningFlag() {
 }
 
 struct Outcome {
-  std::string output;
+  std::string output;  // the first read: "running", perhaps the report's start
+  std::string rest;    // what followed: the report, and nothing of the program's own
   DWORD exitCode;
   bool flagDuringRun;
 };
 
-// Starts the faulting saver on the 98 platform and lets it fault once its flag is set.
-Outcome RunFaultingSaver(const char* arguments) {
-  Outcome outcome{"", 0, false};
+// Starts the saver with a fault planted at `place` (quillo-fault-saver) and lets it
+// fault once its flag is set.
+Outcome RunFaultingSaver(const char* place) {
+  Outcome outcome{"", "", 0, false};
   HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "QuillomarentFaultGo");
-  ChildProcess saver(std::string("quillo-fault-saver.exe ") + arguments);
+  ChildProcess saver(std::string("quillo-fault-saver.exe ") + place + " /s");
   EXPECT_TRUE(saver.Started());
   outcome.output = saver.ReadSome();  // "running", once the flag is set
   outcome.flagDuringRun = SaverRunningFlag();
   SetEvent(go);
-  saver.ReadToEnd();  // the report (winedbg) writes to the same output: unread, it blocks
+  outcome.rest = saver.ReadToEnd();  // the report (winedbg) writes to the same output: unread, it blocks
   outcome.exitCode = saver.Wait(60000);
-  EXPECT_NE(outcome.exitCode, DWORD(STILL_ACTIVE)) << "the faulting saver never ended";
+  if (outcome.exitCode == DWORD(STILL_ACTIVE)) {
+    ADD_FAILURE() << place << ": the faulting saver never ended";
+    saver.Terminate();
+  }
   CloseHandle(go);
   return outcome;
 }
 
+// Where the fault is planted: the scene's run, outside any window procedure (it reaches
+// the unhandled-exception filter), and the scene window's create and paint handlers,
+// called back by the platform.
+const char* const Places[] = {"loop", "create", "paint"};
+
 const char AeDebugKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
 
+const char DesktopKey[] = "Control Panel\\Desktop";
+
+// The saver runs on the 95/98 family with a password in force (the stand-in
+// PASSWORD.CPL in the system folder), so that it sets the platform's flag itself.
 class FaultGuard : public ::testing::Test {
  protected:
   void SetUp() override {
     // Wine's report is winedbg; without its dialog it prints and returns.
     test_registry::SetDword("Software\\Wine\\WineDbg", "ShowCrashDialog", 0);
+    test_registry::SetDword(DesktopKey, "ScreenSaveUsePassword", 1);
     ASSERT_FALSE(SaverRunningFlag());
+  }
+  void TearDown() override {
+    HKEY desktop;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, DesktopKey, 0, KEY_SET_VALUE, &desktop) == ERROR_SUCCESS) {
+      RegDeleteValueA(desktop, "ScreenSaveUsePassword");
+      RegCloseKey(desktop);
+    }
+    ClearFlag();
+  }
+  // A case that failed may leave the flag set: the next one starts without it.
+  static void ClearFlag() {
+    BOOL previous = FALSE;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
   }
 };
 
 TEST_F(FaultGuard, ClearsTheRunningFlagAfterThePlatformsReport) {
-  const Outcome outcome = RunFaultingSaver("/s");
-  EXPECT_EQ(outcome.output.substr(0, 9), "running\r\n") << "the mode set the flag before the fault";
-  EXPECT_TRUE(outcome.flagDuringRun) << "the flag is the platform's, seen from other processes";
-  EXPECT_NE(outcome.exitCode, 0u) << "a crash never exits as a success";
-  EXPECT_FALSE(SaverRunningFlag());
+  for (const char* place : Places) {
+    SCOPED_TRACE(place);
+    const Outcome outcome = RunFaultingSaver(place);
+    EXPECT_EQ(outcome.output.substr(0, 9), "running\r\n") << "the mode set the flag before the fault: " << outcome.output.substr(0, 80);
+    EXPECT_EQ((outcome.output + outcome.rest).find("swallowed"), std::string::npos) << "the fault was lost";
+    EXPECT_TRUE(outcome.flagDuringRun) << "the flag is the platform's, seen from other processes";
+    EXPECT_NE(outcome.exitCode, 0u) << "a crash never exits as a success";
+    EXPECT_FALSE(SaverRunningFlag());
+    ClearFlag();
+  }
 }
 
 // Without a report to run, the platform answers "execute the handler": the guard's own
@@ -82,13 +119,18 @@ TEST_F(FaultGuard, ClearsTheRunningFlagAndExitsWithTheFaultsCode) {
   HKEY key;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, AeDebugKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
   RegDeleteValueA(key, "Debugger");
-  const Outcome outcome = RunFaultingSaver("/s");
+  for (const char* place : Places) {
+    SCOPED_TRACE(place);
+    const Outcome outcome = RunFaultingSaver(place);
+    EXPECT_EQ(outcome.output, "running\r\n") << "a platform's own fault left alone";
+    EXPECT_EQ(outcome.rest.find("swallowed"), std::string::npos) << "the fault was lost: " << outcome.rest.substr(0, 80);
+    EXPECT_TRUE(outcome.flagDuringRun);
+    EXPECT_EQ(outcome.exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_FALSE(SaverRunningFlag());
+    ClearFlag();
+  }
   RegSetValueExA(key, "Debugger", 0, REG_SZ, reinterpret_cast<const BYTE*>(debugger), DWORD(strlen(debugger) + 1));
   RegCloseKey(key);
-  EXPECT_EQ(outcome.output, "running\r\n");
-  EXPECT_TRUE(outcome.flagDuringRun);
-  EXPECT_EQ(outcome.exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
-  EXPECT_FALSE(SaverRunningFlag());
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # same bytes under umask 0022 and 0002, every folder 0755; it holds the hack, its dialog
 # file, its compressed manual page (dated YYYY-MM-DD, the changelog's day), the copyright
 # file in Debian's machine-readable format with LICENSE's holder and terms, the
-# changelog and README.Debian under /usr, and the same program on PATH as
+# changelog and README.Debian under /usr, the watcher's systemd user unit (running
+# /usr/bin/quillomarent, enabled by nothing), and the same program on PATH as
 # /usr/bin/quillomarent for Wayland's idle daemons; the hack is hardened as
 # dpkg-buildflags builds (PIE, full RELRO with BIND_NOW, the stack protector, fortified
 # calls); lintian finds nothing beyond ALLOWED below; README.Debian and the manual page
@@ -21,6 +22,7 @@ expect_eq "folders in the package that are not 0755" "" \
 files=(/usr/libexec/xscreensaver/quillomarent /usr/share/xscreensaver/config/quillomarent.xml
        /usr/share/man/man6/quillomarent.6.gz /usr/share/doc/quillomarent/copyright
        /usr/share/doc/quillomarent/changelog.gz /usr/share/doc/quillomarent/README.Debian
+       /usr/share/doc/quillomarent/examples/quillomarent.conf /usr/lib/systemd/user/quillomarent.service
        /usr/share/applications/screensavers/quillomarent.desktop)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\.||')
 for file in "${files[@]}"; do check "the package holds $file" grep -qx -- "$file" <<<"$contents"; done
@@ -30,14 +32,20 @@ for library in libx11-6 libwayland-client0 libwayland-egl1 libegl1; do
 done
 check "the package holds /usr/bin/quillomarent, a link to the hack" \
   grep -q '^l.* \./usr/bin/quillomarent -> \.\./libexec/xscreensaver/quillomarent$' <<<"$(dpkg-deb -c "$deb")"
+# The watcher's user unit runs that link, and the package enables nothing.
+expect_eq "the user unit's ExecStart" "ExecStart=/usr/bin/quillomarent --idle 300" \
+  "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/lib/systemd/user/quillomarent.service | grep '^ExecStart=')"
+expect_eq "links that would enable a unit" "" "$(grep -E '\.wants/|\.requires/' <<<"$contents")"
+expect_eq "maintainer scripts (none enables the unit)" "" "$(dpkg-deb -I "$deb" | grep -E '^ +[0-9]+ bytes, +[0-9]+ lines +(postinst|preinst|prerm|postrm)')"
 
 command -v lintian >/dev/null || { fail "lintian is not installed (tools/install-deps installs it)"; exit 1; }
 # What lintian may say, down to its pedantic notes: CPack strips with plain strip, which
 # keeps the compilers' .comment section that Debian's dh_strip would remove.
 # And GCC builds a short std::string from 8-byte immediates in the code, so the end of
 # one message ("... to run on") meets the start of another ("the compositor ...") in
-# the text lintian scans for misspellings: that one pair, not a word of ours.
-ALLOWED='^I: quillomarent: (binary-has-unneeded-section \.comment|spelling-error-in-binary onthe on the) \[usr/libexec/xscreensaver/quillomarent\]$'
+# the text lintian scans for misspellings: that one pair, not a word of ours; the same
+# cut leaves "defaul" of the settings file's "... keep their defaults".
+ALLOWED='^I: quillomarent: (binary-has-unneeded-section \.comment|spelling-error-in-binary (onthe on the|defaul default)) \[usr/libexec/xscreensaver/quillomarent\]$'
 # Root is warned about on stderr; the findings, one a line, go to stdout.
 lintian --display-info --display-experimental --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" \
   >"$E2E_TMP/lintian.txt" 2>"$E2E_TMP/lintian.err"
@@ -86,7 +94,7 @@ expect_eq "apt-get -s install: what it would install besides the package (its de
 check "dpkg --install into a root of its own" in_root "$root" --force-depends --install "$deb"
 for file in "${files[@]}"; do check "installed: $file" test -f "$root$file"; done
 "$root${files[0]}" --no-such-flag 2>"$E2E_TMP/usage" && rc=0 || rc=$?
-expect_eq "the installed hack runs and refuses a bad flag" "1 1" "$rc $(grep -c 'usage: quillomarent' "$E2E_TMP/usage")"
+expect_eq "the installed hack runs and refuses a bad flag" "1 1" "$rc $(grep -c 'see --help$' "$E2E_TMP/usage")"
 expect_eq "quillomarent on PATH is the same program" "$root/usr/libexec/xscreensaver/quillomarent" \
   "$(readlink -f "$(PATH="$root/usr/bin" command -v quillomarent)")"
 env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$root/usr/bin/quillomarent" --wayland 2>"$E2E_TMP/no-display" && rc=0 || rc=$?

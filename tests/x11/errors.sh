@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the hack refuses: each case exits 1 with one line on stderr naming what was wrong,
 # and draws nothing; names from outside (a display, XSCREENSAVER_WINDOW) show their
-# control characters escaped. Bad flags also carry the usage. --help and --version answer on
+# control characters escaped. A bad flag's line names the flag, the value and the range
+# and points to --help, in under 100 characters. --help and --version answer on
 # standard output with 0 and draw nothing; --display picks the display, whatever
 # DISPLAY says.
 . "$(dirname "$0")/lib.sh"
@@ -11,10 +12,13 @@ main_display=$DISPLAY
 for args in "--bogus" "--coverage nan" "--spawn-points 1.5" "--window-id" "--window-id 0x" "--delay -5" "stray" \
   "--coverage 0x10" "--change-rate +5" "--display"; do
   # shellcheck disable=SC2086
-  refused "flags '$args'" "^quillomarent: .*; usage: quillomarent " "$QUILLO_HACK" --root $args
+  refused "flags '$args'" "^quillomarent: .*; see --help$" "$QUILLO_HACK" --root $args
+  check "flags '$args': the line is under 100 characters" test "$(wc -c <"$E2E_TMP/err")" -le 100
 done
-refused "a value of 41 characters, cut to 40" "bad value '1234567890123456789012345678901234567890\.\.\.' for '--coverage'" \
-  "$QUILLO_HACK" --root --coverage 12345678901234567890123456789012345678901
+refused "a value of 21 characters, cut to 20" "^quillomarent: --coverage takes a number, not '12345678901234567890\.\.\.'; see --help$" \
+  "$QUILLO_HACK" --root --coverage 12345678901234567890x
+refused "--delay out of range: the flag, the value and the range" \
+  "^quillomarent: --delay takes 0 to 10000000, not '10000001'; see --help$" "$QUILLO_HACK" --root --delay 10000001
 for flag in --help -help --version; do
   timeout "$E2E_WAIT" "$QUILLO_HACK" --root "$flag" >"$E2E_TMP/out" 2>"$E2E_TMP/err"
   expect_eq "$flag: exit code, then stderr" "0|" "$?|$(cat "$E2E_TMP/err")"
@@ -55,6 +59,9 @@ for screen in -100000 -1; do
     "^quillomarent: display '$main_display\\.$screen' has no screen $screen (its screens: 0 to 0)$" \
     env DISPLAY="$main_display.$screen" "$QUILLO_HACK" --root
 done
+# Past the last screen, Xlib itself refuses the display.
+refused "--display $main_display.1 on a display of one screen" "^quillomarent: cannot open display '$main_display\\.1'$" \
+  "$QUILLO_HACK" --root --display "$main_display.1"
 # Names from outside show their control characters escaped: no second line, no colour.
 refused "--display with a newline and an escape sequence" \
   "^quillomarent: cannot open display 'x\\\\x0a\\\\x1b\\[31mFAKE'$" "$QUILLO_HACK" --root --display $'x\n\x1b[31mFAKE'

@@ -230,7 +230,7 @@ TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
   EXPECT_EQ(rows, 19);
 }
 
-TEST(LinuxFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
+TEST(LinuxFlags, RefusalsNameTheFlagOnOneShortLinePointingToHelp) {
   const std::vector<std::vector<const char*>> refused = {
       {"--bogus"},        {"root"},          {"---root"},           {"--"},
       {"--coverage"},     {"--coverage", "nan"}, {"--change-rate", "1e999"}, {"--change-rate", "-1e39"}, {"--main-colour", "2147483648"},
@@ -247,9 +247,48 @@ TEST(LinuxFlags, RefusalsNameTheFlagOnOneLineWithTheUsage) {
     EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(error.rfind("quillomarent: ", 0), 0u) << error;
-    EXPECT_NE(error.find(HackUsage()), std::string::npos) << error;
-    EXPECT_NE(error.find(args.back()), std::string::npos) << "names the argument: " << error;
+    EXPECT_EQ(error.substr(error.size() - 12), "; see --help") << error;
+    EXPECT_LT(error.size(), 100u) << error;
+    const std::string shown = std::string(args.back()).substr(0, 20);
+    EXPECT_NE(error.find(shown), std::string::npos) << "names the argument: " << error;
   }
+}
+
+// What a refusal names: the flag, the value and what the flag takes.
+TEST(LinuxFlags, ARefusalNamesTheFlagTheValueAndTheRange) {
+  const struct {
+    std::vector<const char*> Args;
+    const char* Line;
+  } cases[] = {
+      {{"--delay", "10000001"}, "quillomarent: --delay takes 0 to 10000000, not '10000001'; see --help"},
+      {{"--window-id", "12abc"}, "quillomarent: --window-id takes a window id, decimal or 0x-hex, not '12abc'; see --help"},
+      {{"-frames", "0"}, "quillomarent: -frames takes 1 to 2147483647, not '0'; see --help"},
+      {{"--display"}, "quillomarent: --display needs a value: a NAME; see --help"},
+  };
+  for (const auto& c : cases) {
+    LinuxOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.Args, &o, &error));
+    EXPECT_EQ(error, c.Line);
+  }
+}
+
+// --delay's default is one: 16000 on X11, 0 with --wayland, as --help says.
+TEST(LinuxFlags, TheLeastGapWithoutDelayIsTheOneTheHelpNames) {
+  const struct {
+    std::vector<const char*> Args;
+    int64_t Gap;
+  } cases[] = {
+      {{}, 16000}, {{"--root"}, 16000}, {{"--wayland"}, 0}, {{"--wayland", "--delay", "16000"}, 16000},
+      {{"--delay", "0"}, 0}, {{"--wayland", "--delay", "5"}, 5},
+  };
+  for (const auto& c : cases) {
+    LinuxOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Args, &o, &error)) << error;
+    EXPECT_EQ(LinuxLeastGap(o), c.Gap) << (c.Args.empty() ? "no flags" : c.Args[0]);
+  }
+  EXPECT_NE(HackHelp().find("(0 to 10000000; default 16000, with --wayland 0)"), std::string::npos) << HackHelp();
 }
 
 TEST(LinuxFlags, WindowIdsInDecimalAndHex) {

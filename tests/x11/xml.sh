@@ -34,7 +34,8 @@ for id in $sliders; do
   in_xml="$(xpath "string($node/@low)") to $(xpath "string($node/@high)"); default $(xpath "string($node/@default)")"
   in_help=$(sed -n "s/^  $flag [A-Z]* .*(\(.*\))\$/\1/p" <<<"$help")
   # The daemon's frame-rate slider spans 0.1 s; the hack takes pauses up to 10 s.
-  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; }
+  # The dialog is XScreenSaver's: its --delay default is the X11 one, without --wayland's.
+  [ "$flag" == --delay ] && { in_xml=${in_xml#*; }; in_help=${in_help#*; }; in_help=${in_help%%, with --wayland*}; }
   expect_eq "$flag: the dialog's range and default against the hack's --help" "$in_help" "$in_xml"
 done
 

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The idle watcher's lock under headless sway with two outputs:
+# - `--idle 1 --lock-after 1 --lock-command 'swaylock -f'`: the saver shows, the lock
+#   comes to cover both outputs and the saver is gone, and in pictures of both outputs
+#   from four grim loops at once no desktop shows between the two; in the clients'
+#   protocol logs the lock drew on both outputs before the saver's last message (as the
+#   lock-recipe test checks the README's swayidle lines);
+# - lock commands that do not lock (one that fails, one that is not there, and the
+#   default `loginctl lock-session`, with no logind on these machines): one line each,
+#   and the saver keeps running.
+. "$(dirname "$0")/lib.sh"
+command -v swaylock >/dev/null || { echo "swaylock is not installed (tools/install-deps installs it)"; exit 1; }
+unset DBUS_SESSION_BUS_ADDRESS
+w=160 h=120
+start_sway sway "output HEADLESS-1 resolution ${w}x$h position 0,0
+output HEADLESS-2 resolution ${w}x$h position $w,0
+output * bg #20a040 solid_color"
+mkdir -p "$E2E_TMP/home"
+
+# watcher NAME ARGS...: quillomarent --idle ARGS, its stderr (its savers' and lock
+# commands' too) in NAME.err.
+watcher() {
+  local name=$1
+  shift
+  start "$name" env HOME="$E2E_TMP/home" bash -c 'exec "$0" "$@" 2>"'"$E2E_TMP/$name.err"'"' "$QUILLO_HACK" "$@"
+}
+saver_of() {
+  local pid
+  for pid in $(pgrep -P "$(pid_of "$1")"); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" == quillomarent ] && echo "$pid"
+  done
+}
+has_saver() { [ -n "$(saver_of "$1")" ]; }
+no_saver() { [ -z "$(saver_of "$1")" ]; }
+# Our own swaylock: -f leaves the watcher's shell for pid 1, and other scripts run lockers
+# of their own, so it is known by this script's runtime folder in its environment.
+lockers() {
+  local pid
+  for pid in $(pgrep -x swaylock); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+  done
+}
+has_lock() { [ -n "$(lockers)" ] && [ -s "$E2E_TMP/lock.log" ]; }
+no_lock() { [ -z "$(lockers)" ]; }
+
+# kind FILE: what each output shows in a picture of both, "LEFT|RIGHT", each "saver"
+# (black corners, a lit middle), "lock" (swaylock's white) or "desktop" (the green, or
+# anything else).
+kind() {
+  local x corner what=()
+  for x in 0 "$w"; do
+    corner=$(mean_rgb "$1" "8x8+$x+0")
+    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "${w}x$h+$x+0")" -gt 0 ]; then what+=(saver)
+    elif [ "$corner" == "255 255 255" ]; then what+=(lock)
+    else what+=("desktop ($corner)")
+    fi
+  done
+  echo "${what[0]}|${what[1]}"
+}
+shot() { grim -t ppm - 2>>"$E2E_LOG" | convert ppm:- -alpha off "$1" 2>>"$E2E_LOG"; }
+lock_shows() { shot "$E2E_TMP/now.png" && [ "$(kind "$E2E_TMP/now.png")" == "lock|lock" ]; }
+saver_shows() { shot "$E2E_TMP/first.png" && [ "$(kind "$E2E_TMP/first.png")" == "saver|saver" ]; }
+
+# Every client logs its protocol messages: the watcher and its saver into lock-after.err,
+# the locker into lock.log (its own command line says so).
+start_shooters() {
+  shooter() {
+    local t
+    while [ ! -e "$E2E_TMP/stop" ]; do
+      t=${EPOCHREALTIME//[.,]/}
+      grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
+    done
+    for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
+  }
+  shots=()
+  for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
+}
+stop_shooters() { touch "$E2E_TMP/stop"; wait "${shots[@]}"; }
+
+WAYLAND_DEBUG=client watcher lock-after --idle 1 --lock-after 1 --main-colour 40 \
+  --lock-command "WAYLAND_DEBUG=client swaylock -f -c ffffff 2>'$E2E_TMP/lock.log'"
+if wait_for has_saver lock-after && wait_for saver_shows; then
+  pass "after a second of idle the saver shows on both outputs"
+  # A second's lock-after from the saver's start: the pictures begin while it shows.
+  start_shooters
+  wait_for has_lock || fail "the watcher never started the locker"
+  if wait_for lock_shows; then
+    stop_shooters
+    sequence=() last="" n=0 desktops=0
+    for file in "$E2E_TMP"/s*.ppm; do
+      [ -s "$file" ] || continue
+      n=$((n + 1))
+      convert "$file" -alpha off "$E2E_TMP/shot.png" 2>>"$E2E_LOG"
+      k=$(kind "$E2E_TMP/shot.png")
+      [[ $k == *desktop* ]] && desktops=$((desktops + 1))
+      [ "$k" == "$last" ] || sequence+=("$k from picture $n")
+      last=$k
+    done
+    echo "what the outputs showed, in $n pictures: ${sequence[*]/%/;}"
+    expect_eq "pictures that show the desktop" 0 "$desktops"
+    check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|saver from picture 1"
+    check "the lock shows in the last" test "$last" == "lock|lock"
+    check "the saver is gone once the lock shows" wait_for no_saver lock-after
+    check "the watcher goes on under the lock" running lock-after
+    # The order from the protocol logs, one clock for all (lock_recipes.sh says how the
+    # stamps read). The watcher's own messages are its idle timer's.
+    stamp='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
+    lock_drawn=$(awk "$stamp"'
+      /-> wl_surface@[0-9]+\.attach/ {
+        split($0, p, "wl_surface@"); id = p[2] + 0
+        if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$E2E_TMP/lock.log")
+    saver_end=$(grep "^\[" "$E2E_TMP/lock-after.err" | grep -v 'org_kde_kwin_idle' | tail -n 1 |
+                awk "$stamp"' END { if (t != "") printf "%.3f", t }')
+    echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"
+    check "the lock drew on both outputs before the saver ended" \
+      awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {
+        if (l == "" || s == "") exit 1
+        d = s - l; wrap = 4294967.296
+        if (d > wrap / 2) d -= wrap; else if (d < -wrap / 2) d += wrap
+        exit !(d > 0) }'
+  else
+    stop_shooters
+    fail "the lock never covered both outputs: they show $(kind "$E2E_TMP/now.png")"
+  fi
+else
+  fail "the watcher's saver never showed on both outputs"
+fi
+kill -TERM "$(pid_of lock-after)"
+expect_eq "SIGTERM ends the watcher" 143 "$(wait_exit lock-after)"
+for pid in $(lockers); do kill -TERM "$pid"; done
+wait_for no_lock || fail "swaylock did not end"
+
+# command | its line
+failing=(
+  "exit 3|quillomarent: the lock command 'exit 3' failed with exit code 3; the saver stays"
+  "no-such-locker -f|quillomarent: the lock command 'no-such-locker -f' cannot start (exit code 127); the saver stays"
+  "|quillomarent: the lock command 'loginctl lock-session' failed with exit code 1; the saver stays"
+)
+n=0
+for row in "${failing[@]}"; do
+  IFS='|' read -r command line <<<"$row"
+  n=$((n + 1))
+  what=${command:-the default, loginctl lock-session}
+  if [ -n "$command" ]; then watcher "fails$n" --idle 1 --lock-after 0 --lock-command "$command"
+  else watcher "fails$n" --idle 1 --lock-after 0
+  fi
+  if wait_for grep -qxF "$line" "$E2E_TMP/fails$n.err"; then
+    pass "$what: its line"
+    expect_eq "$what: the saver keeps running" running "$(has_saver "fails$n" && settled_exit "fails$n")"
+    check "$what: still there" has_saver "fails$n"
+  else
+    fail "$what: no line '$line' in: $(cat "$E2E_TMP/fails$n.err")"
+  fi
+  # The default's line before it: no logind to follow the lock with.
+  [ -n "$command" ] || expect_eq "$what: the line at start" \
+    "quillomarent: no session bus; after 'loginctl lock-session' the saver stays until input" \
+    "$(grep -v 'lock command' "$E2E_TMP/fails$n.err" | grep '^quillomarent' | head -n1)"
+  kill -TERM "$(pid_of "fails$n")"
+  expect_eq "$what: SIGTERM ends the watcher" 143 "$(wait_exit "fails$n")"
+done

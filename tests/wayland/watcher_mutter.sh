@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The idle watcher (`quillomarent --idle 2`) under headless mutter 43, GNOME's compositor,
+# which offers no idle protocol: GNOME's idle monitor on mutter's session bus counts the
+# idle time. The saver shows after 2 s without input in its fullscreen fallback (headless
+# mutter gives no pictures: its own protocol log shows a fullscreen toplevel and a buffer
+# attached), a key through mutter's remote-desktop API ends it, and it shows again 2 s
+# later. With gnome-session on the bus, its idle inhibit keeps the saver away, and once
+# the inhibit ends the saver shows after the idle time without any input. The watcher
+# runs as mutter's user, as the session bus lets only that user in.
+. "$(dirname "$0")/lib.sh"
+/usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus is not installed (tools/install-deps installs it)"; exit 1; }
+start_mutter gnome 320 240 1
+monitor_up() {
+  "${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" busctl --user status org.gnome.Mutter.IdleMonitor \
+    >/dev/null 2>&1
+}
+wait_for monitor_up || fail "mutter's idle monitor did not come on its bus"
+mutter_keys_open
+# A new remote-desktop device may lose its first key: this one only wakes it.
+mutter_key || fail "the first key was not sent"
+
+# Each saver's protocol log on its own, from WAYLAND_DEBUG, in the watcher's stderr.
+now_ms
+started=$REPLY
+start watch "${as_user[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+  DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" WAYLAND_DEBUG=client "$QUILLO_HACK" --idle 2 --verbose
+# The watcher, below runuser and env, and its saver below it.
+saver_pid() {
+  local pid
+  for pid in $(descendants "$(pid_of watch)"); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- ' --wayland' && { echo "$pid"; return; }
+  done
+}
+has_saver() { [ -n "$(saver_pid)" ]; }
+no_saver() { [ -z "$(saver_pid)" ]; }
+expect_eq "--verbose names GNOME's idle monitor" \
+  "quillomarent: idle source: org.gnome.Mutter.IdleMonitor, the saver after 2 s without input; org.freedesktop.ScreenSaver served here" \
+  "$(wait_for grep -q 'idle source' "$E2E_LOG"; grep -m1 'idle source' "$E2E_LOG")"
+# shown: a saver runs, and since MARK its log has a fullscreen toplevel with a buffer.
+shown() {
+  has_saver && tail -n +"$1" "$E2E_LOG" | grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen' &&
+    tail -n +"$1" "$E2E_LOG" | grep -q 'wl_surface@[0-9]*\.attach'
+}
+key_ends() { mutter_key && no_saver; }
+
+mark=$(($(wc -l <"$E2E_LOG") + 1))
+if wait_for shown "$mark"; then
+  echo "time: the saver showed $(took "$started") ms after the watcher started (2000 ms of idle asked)"
+  check "a key ends the saver" wait_for key_ends
+  check "the watcher goes on" running watch
+  now_ms
+  keyed=$REPLY
+  mark=$(($(wc -l <"$E2E_LOG") + 1))
+  if wait_for shown "$mark"; then
+    after=$(took "$keyed")
+    echo "time: it showed again $after ms after the key"
+    check "not before the idle time (2000 ms)" test "$after" -ge 1900
+  else
+    fail "after the key the saver never showed again"
+  fi
+else
+  fail "the watcher never showed a saver under mutter"
+fi
+
+# GNOME's session manager on the same bus (gnome-session 43 alone, its built-in session
+# management and no components, beside a private system bus, which it needs), and an
+# idle inhibit of gnome-session-inhibit; mutter's own idle count witnesses that the idle
+# time has passed.
+if command -v gnome-session-inhibit >/dev/null && [ -x /usr/libexec/gnome-session-binary ]; then
+  . "$(dirname "$0")/bus_peers.sh"
+  home="$E2E_TMP/gnome-home"
+  mkdir -p "$home/.config/gnome-session/sessions" "$E2E_TMP/none"
+  printf '[GNOME Session]\nName=Quillomarent test\nRequiredComponents=\n' \
+    >"$home/.config/gnome-session/sessions/quillo.session"
+  chown -R "$compositor_user" "$home"
+  start gnome-system "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" dbus-daemon --session --nofork \
+    --address="unix:path=$XDG_RUNTIME_DIR/system"
+  wait_for test -S "$XDG_RUNTIME_DIR/system" || fail "the private system bus did not start"
+  as_gnome=("${as_user[@]}" env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+            DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system")
+  start gnome-session "${as_gnome[@]}" /usr/libexec/gnome-session-binary --builtin --session=quillo \
+    --disable-acceleration-check -a "$E2E_TMP/none"
+  manager_up() { "${as_gnome[@]}" busctl --user status org.gnome.SessionManager >/dev/null 2>&1; }
+  wait_for manager_up || fail "gnome-session did not come on mutter's bus"
+  start video "${as_gnome[@]}" gnome-session-inhibit --app-id quillo-video --inhibit idle --inhibit-only
+  listed() { "${as_gnome[@]}" gnome-session-inhibit --list 2>/dev/null | grep -q quillo-video; }
+  check "gnome-session holds the idle inhibit" wait_for listed
+  # mutter's own count of the time since the last input (GetIdletime, milliseconds).
+  idle_ms() {
+    "${as_gnome[@]}" busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core \
+      org.gnome.Mutter.IdleMonitor GetIdletime 2>/dev/null | awk '{print $2}'
+  }
+  idle_for_2s() { [ "$(idle_ms)" -ge 2000 ] 2>/dev/null; }
+  # The witness: the module's own idle watch on the same bus, which, as measured here,
+  # mutter too holds back while gnome-session inhibits idle.
+  peer_open witness "${as_gnome[@]}" "$QUILLO_BUS_PROBE"
+  wait_for has_saver || fail "no saver to end before the inhibit's check"
+  check "a key ends the saver" wait_for key_ends
+  peer witness "idle 2000"
+  expect_eq "the witness's idle watch" "idle armed" "$REPLY"
+  check "mutter counts 2 s since the key" wait_for idle_for_2s
+  echo "measured: with gnome-session's idle inhibit held, mutter's GetIdletime $(idle_ms) ms, and its idle watch of 2000 ms $(
+    peer_no_event witness idle && echo "has not fired" || echo "fired")"
+  sleep "$E2E_SETTLE"
+  check "gnome-session's idle inhibit keeps the saver away" no_saver
+  now_ms
+  released=$REPLY
+  kill -TERM "$(pid_of video)"
+  wait_exit video >/dev/null
+  if wait_for has_saver; then
+    echo "time: the saver showed $(took "$released") ms after the inhibit ended (2000 ms of idle asked)"
+    check "the witness's idle watch fired once the inhibit ended" peer_event witness idle
+  else
+    fail "the inhibit ended, no input since: the saver never showed"
+  fi
+  peer_end witness
+  stop_compositor gnome-session
+  stop_compositor gnome-system
+else
+  echo "gnome-session-bin is not installed (tools/install-deps installs it): its idle inhibit is not tested"
+  fail "gnome-session-bin is not installed"
+fi
+
+kill -TERM "$(pid_of watch)"
+check "SIGTERM ends the watcher" test "$(wait_exit watch)" != running
+check "and its saver" wait_for no_saver
