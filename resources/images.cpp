@@ -151,7 +151,8 @@ void PutChunk(std::vector<uint8_t>& out, const char type[5], const std::vector<u
 }
 
 uint8_t Paeth(int left, int up, int upLeft) {
-  const int p = left + up - upLeft, toLeft = std::abs(p - left), toUp = std::abs(p - up), toUpLeft = std::abs(p - upLeft);
+  const int p = left + up - upLeft;
+  const int toLeft = std::abs(p - left), toUp = std::abs(p - up), toUpLeft = std::abs(p - upLeft);
   if (toLeft <= toUp && toLeft <= toUpLeft) return uint8_t(left);
   return uint8_t(toUp <= toUpLeft ? up : upLeft);
 }
@@ -165,7 +166,11 @@ std::vector<uint8_t> FilterRow(const std::vector<uint8_t>& pixels, int side, int
   std::vector<uint8_t> out(1, uint8_t(type));
   for (size_t i = 0; i < rowBytes; ++i) {
     const int left = i >= 4 ? row[i - 4] : 0, up = above ? above[i] : 0, upLeft = above && i >= 4 ? above[i - 4] : 0;
-    const int predicted = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2 : type == 4 ? Paeth(left, up, upLeft) : 0;
+    const int predicted = type == 1   ? left
+                          : type == 2 ? up
+                          : type == 3 ? (left + up) / 2
+                          : type == 4 ? Paeth(left, up, upLeft)
+                                      : 0;
     out.push_back(uint8_t(row[i] - predicted));
   }
   return out;

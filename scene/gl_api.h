@@ -29,7 +29,7 @@
 #endif
 
 // Every GL and GLU entry the scene uses, X(name) each, by the library that exports it;
-// glScissor is the Windows host's, which draws a scene per monitor.
+// glScissor is the scene session's, which draws a scene in each view (one per monitor).
 #define QUILLO_SCENE_GL_FUNCTIONS(X)                                                              \
   X(glBegin) X(glBindTexture) X(glBlendFunc) X(glCallList) X(glClear) X(glClearColor)           \
   X(glClearDepth) X(glColor4f) X(glCullFace) X(glDepthFunc) X(glDisable) X(glDrawArrays)        \

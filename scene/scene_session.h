@@ -1,8 +1,11 @@
-// The scene as a host drives it: every host (the Windows scene window, the XScreenSaver
-// hack, the Wayland saver, the offscreen tools, the benchmarks) calls these in this
-// order instead of the scene's own steps, so the order of random draws and counter
-// steps, and with it every picture, is the same in every host. The drawing steps are
-// called by the frame loop (host/frame_loop.h) alone. One scene per process.
+// The scene as a host drives it: every program (the Windows scene window, the
+// XScreenSaver hack, the Wayland saver, the offscreen tools) reaches these in this order
+// instead of the scene's own steps, so the order of random draws and counter steps, and
+// with it every picture, is the same in every host. StartSceneProcess is each program's
+// first call; StartScene and the set-up are called by the programs' one start
+// (host/scene_start.h) alone; the frame steps (DrawSceneFrame, DrawSceneAgain,
+// SceneFramePresented, AdvanceSceneFrame) by the frame loop (host/frame_loop.h) alone,
+// and by the benchmark and the tests that measure them. One scene per process.
 #pragma once
 #include <cstdint>
 
@@ -45,10 +48,10 @@ struct SceneSeed {
                    // second apart (a window id, a process id), 0 for the Windows saver's
                    // own reseed; ProcessStart: unused
 };
-// The one start of a run's scene, after StartSceneProcess and before SetUpScene: the
-// stored settings (DefaultSettings where the store has no key), then `given` over them
-// when not null (the flags; a MainColour of 255 or above keeps the stored colour), then
-// the seed.
+// A run's scene started, after StartSceneProcess and before SetUpScene: the stored
+// settings (DefaultSettings where the store has no key), then `given` over them when not
+// null (the flags; a MainColour of 255 or above keeps the stored colour), then the seed.
+// Called by StartProgramScene (host/scene_start.h), which chooses the seed.
 void StartScene(const SettingsRecord& stored, const SettingsRecord* given, SceneSeed seed);
 // The generator set to `seed`, as given on a command line.
 void SeedScene(uint32_t seed);
@@ -82,8 +85,8 @@ void DrawSceneAgain();
 // frame, whatever the number of surfaces.
 void SceneFramePresented();
 
-// For a host with no drawable (the state printer): SetUpScene's initial state alone,
-// then per frame what DrawSceneFrame does to the state, without GL. Pair each frame
-// with SceneFramePresented as a drawing host does.
+// For a run with no drawable (the state printer): SetUpScene's initial state alone; and
+// what DrawSceneFrame does to the state, without GL, for a step no surface draws (the
+// frame loop pairs each with SceneFramePresented as a drawn frame is paired).
 void SetUpSceneState();
 void AdvanceSceneFrame();

@@ -102,7 +102,7 @@ bool OpenWaylandEgl(wl_display* display, std::string* error) {
 }
 
 bool MakeSurfaceBufferCurrent(OutputSlot* o, SceneViews* views, std::string* error) {
-  const BufferPlan plan = PlanWaylandBuffer(o->Width, o->Height, o->Scale, WaylandBound().Viewporter != nullptr);
+  const BufferPlan plan = PlanSurfaceBuffer(o->Width, o->Height, ScaleOfOutput(*o), WaylandBound().Viewporter != nullptr);
   const bool replanned = o->PlannedWidth != o->Width || o->PlannedHeight != o->Height || !SameBuffer(plan, o->Plan);
   char step[160];
   if (o->Window == nullptr) {

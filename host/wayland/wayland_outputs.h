@@ -25,6 +25,8 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct wp_viewporter;
 struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 // One output and the surface that covers it.
 struct OutputSlot {
@@ -33,9 +35,12 @@ struct OutputSlot {
   zxdg_output_v1* XdgOutput;        // its logical description, where offered
   bool Placed;                      // X, Y came from xdg-output: the compositor's real layout
   int32_t X, Y;                     // its logical place in the compositor's space
-  int32_t ModeWidth, ModeHeight;    // its current mode in pixels
+  int32_t ModeWidth, ModeHeight;    // its current mode in pixels, as the output stands
+  int32_t Transform;                // wl_output.transform: 90 or 270 turn the mode's sides
+  int32_t LogicalWidth, LogicalHeight;  // its size in the compositor's space, from xdg-output; 0 before
+  bool Redescribed;                 // mode, transform or logical size changed before the coming done
   int32_t PendingScale;             // wl_output.scale as sent, applied at done
-  int32_t Scale;                    // the scale the surface's buffer is drawn at, >= 1
+  int32_t Scale;                    // the whole scale the compositor asks, >= 1
   bool Described;                   // the first done has come: the surface may be made
   wl_surface* Surface;              // the saver's surface on it; null when none
   zwlr_layer_surface_v1* Layer;     // its layer-surface role, with the layer shell
@@ -43,6 +48,8 @@ struct OutputSlot {
   xdg_toplevel* Toplevel;
   bool Activated;                   // the toplevel's last configure carried `activated`
   wp_viewport* Viewport;            // its viewport, with wp_viewporter; null without
+  wp_fractional_scale_v1* Fractional;  // its preferred scale, where offered; null without
+  int32_t Preferred120;             // that preferred scale in 120ths; 0 before one came
   bool Closed;                      // the compositor closed the surface: none is made again
   bool Configured;                  // a configure has been acknowledged
   int32_t Width, Height;            // its size in surface units from the last configure
@@ -64,6 +71,7 @@ struct WaylandGlobals {
   xdg_wm_base* WmBase;                // the fallback shell
   zxdg_output_manager_v1* OutputManager;  // the outputs' logical places
   wp_viewporter* Viewporter;          // buffers smaller than their surface
+  wp_fractional_scale_manager_v1* FractionalScale;  // the surfaces' preferred fractional scales
 };
 
 // Listens to the registry of `display`: every global of the table is bound as it is
@@ -72,6 +80,8 @@ struct WaylandGlobals {
 void ListenToWaylandRegistry(wl_display* display);
 // What is bound so far.
 const WaylandGlobals& WaylandBound();
+// What the output under `o`'s surface tells of its scale, for PlanSurfaceBuffer.
+OutputScale ScaleOfOutput(const OutputSlot& o);
 // The outputs in the order announced; an index is valid until the next dispatch.
 int WaylandOutputCount();
 OutputSlot* WaylandOutput(int index);

@@ -60,6 +60,53 @@ BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool 
   return plan;
 }
 
+void TurnedMode(int32_t modeWidth, int32_t modeHeight, int32_t transform, int32_t* width, int32_t* height) {
+  const bool quarter = transform >= 0 && (transform & 1) != 0;
+  *width = quarter ? modeHeight : modeWidth;
+  *height = quarter ? modeWidth : modeHeight;
+}
+
+namespace {
+// value * by / per, rounded half away from zero; value and by at least 0, per above 0.
+int32_t ScaleRounded(int32_t value, int64_t by, int64_t per) {
+  const int64_t scaled = (2 * int64_t(value) * by + per) / (2 * per);
+  return int32_t(scaled > INT32_MAX ? INT32_MAX : scaled);
+}
+}  // namespace
+
+void DevicePixels(int32_t width, int32_t height, const OutputScale& output, int32_t* pixelWidth, int32_t* pixelHeight) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (output.Preferred120 > 0) {
+    *pixelWidth = ScaleRounded(width, output.Preferred120, 120);
+    *pixelHeight = ScaleRounded(height, output.Preferred120, 120);
+  } else if (output.ModeWidth > 0 && output.ModeHeight > 0 && output.LogicalWidth > 0 && output.LogicalHeight > 0) {
+    *pixelWidth = ScaleRounded(width, output.ModeWidth, output.LogicalWidth);
+    *pixelHeight = ScaleRounded(height, output.ModeHeight, output.LogicalHeight);
+  } else {
+    const int32_t scale = output.Scale < 1 ? 1 : output.Scale;
+    *pixelWidth = ScaleRounded(width, scale, 1);
+    *pixelHeight = ScaleRounded(height, scale, 1);
+  }
+  if (*pixelWidth < 1) *pixelWidth = 1;
+  if (*pixelHeight < 1) *pixelHeight = 1;
+}
+
+BufferPlan PlanSurfaceBuffer(int32_t width, int32_t height, const OutputScale& output, bool viewporter) {
+  const int32_t scale = output.Scale < 1 ? 1 : output.Scale;
+  int32_t pixelWidth = 0, pixelHeight = 0;
+  DevicePixels(width, height, output, &pixelWidth, &pixelHeight);
+  const bool whole = int64_t(pixelWidth) == int64_t(width < 1 ? 1 : width) * scale &&
+                     int64_t(pixelHeight) == int64_t(height < 1 ? 1 : height) * scale;
+  if (whole || !viewporter) return PlanWaylandBuffer(width, height, scale, viewporter);
+  const SceneViewport box = BoundViewport(pixelWidth, pixelHeight, MaxSceneSide, MaxSceneSide);
+  if (Fits(pixelWidth, pixelHeight)) return BufferPlan{pixelWidth, pixelHeight, 1, true, box};
+  int32_t factor = 2;
+  while (!Fits(DivideUp(pixelWidth, factor), DivideUp(pixelHeight, factor))) ++factor;
+  return BufferPlan{DivideUp(pixelWidth, factor), DivideUp(pixelHeight, factor), 1, true,
+                    SceneViewport{box.X / factor, box.Y / factor, DivideUp(box.Width, factor), DivideUp(box.Height, factor)}};
+}
+
 std::string WaylandSocketPath(const char* display, const char* runtimeDir) {
   const std::string name = display != nullptr && *display != '\0' ? display : "wayland-0";
   if (name[0] == '/') return name;

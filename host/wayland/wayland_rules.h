@@ -49,6 +49,32 @@ struct BufferPlan {
 // the buffer. A size below 1 counts as 1, a scale below 1 as 1.
 BufferPlan PlanWaylandBuffer(int32_t width, int32_t height, int32_t scale, bool viewporter);
 
+// What the compositor told of the output under a surface, for its buffer.
+struct OutputScale {
+  int32_t Scale;                        // wl_output.scale, the whole scale (below 1: 1)
+  int32_t Preferred120;                 // wp_fractional_scale_v1's preferred scale, in 120ths; 0: none came
+  int32_t ModeWidth, ModeHeight;        // the current mode, turned as the surface is (0: unknown)
+  int32_t LogicalWidth, LogicalHeight;  // xdg-output's logical size (0: unknown)
+};
+
+// The output's mode as its surfaces stand: the sides swapped when the output is turned
+// a quarter (wl_output.transform 90 or 270, flipped or not: 1, 3, 5, 7).
+void TurnedMode(int32_t modeWidth, int32_t modeHeight, int32_t transform, int32_t* width, int32_t* height);
+
+// The device pixels a surface of width x height units (below 1: 1) covers on that
+// output, each side rounded half away from zero: times Preferred120 / 120 where a
+// preferred scale came, else times mode / logical size where both are known, else
+// times the whole scale.
+void DevicePixels(int32_t width, int32_t height, const OutputScale& output, int32_t* pixelWidth, int32_t* pixelHeight);
+
+// The buffer of a surface of width x height units on that output. Where DevicePixels
+// differs from width * Scale x height * Scale (a fractional scale: sway and KWin send
+// wl_output.scale 2 at 1.5) and the viewporter is offered: exactly those pixels at
+// buffer scale 1, stretched over the surface (Viewport), divided as PlanWaylandBuffer
+// divides past the bounds. Otherwise PlanWaylandBuffer at the whole scale, so a whole
+// scale draws as it always did.
+BufferPlan PlanSurfaceBuffer(int32_t width, int32_t height, const OutputScale& output, bool viewporter);
+
 // Where libwayland looks for the display `display` ($WAYLAND_DISPLAY, null or empty:
 // "wayland-0"): an absolute name as it is, else under `runtimeDir` ($XDG_RUNTIME_DIR).
 // Empty when a relative name has no runtime dir to go under.

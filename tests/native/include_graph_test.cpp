@@ -65,7 +65,7 @@ TEST(IncludeGraph, ATreeThatKeepsTheLayoutPasses) {
           {"resources/images.h", ""},
           {"scene/gl_api.h", A("GL/gl.h") + A("GL/glu.h")},
           {"scene/renderer.cpp", Q("scene/gl_api.h") + Q("settings/settings.h")},
-          {"common/flags.cpp", Q("scene/gl_api.h") + Q("settings/settings.h") + A("GL/osmesa.h")},
+          {"common/flags.cpp", Q("settings/settings.h") + A("GL/osmesa.h")},
           {"host/path_join.h", ""},
           {"host/win32/main.cpp", A("windows.h") + A("commctrl.h") + Q("host/path_join.h") + Q("common/flags.h")},
           {"common/flags.h", ""},
@@ -134,6 +134,8 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
   ExpectReport(
       {
           {"scene/session.cpp", Q("common/flags.h")},
+          {"common/offscreen.cpp", Q("scene/session.h")},
+          {"scene/session.h", ""},
           {"common/flags.h", Q("host/win32/store.h")},
           {"host/rules.cpp", Q("host/win32/store.h")},
           {"host/win32/store.h", Q("host/x11/window.h")},
@@ -148,6 +150,7 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
       },
       {
           "common/flags.h:1 includes \"host/win32/store.h\": common/ may not depend on host/win32/",
+          "common/offscreen.cpp:1 includes \"scene/session.h\": common/ may not depend on scene/",
           "host/linux/main.h:1 includes \"tools/flags.h\": host/linux/ may not depend on tools/",
           "host/rules.cpp:1 includes \"host/win32/store.h\": host/ may not depend on host/win32/",
           "host/win32/store.h:1 includes \"host/x11/window.h\": host/win32/ may not depend on host/x11/",
@@ -157,6 +160,8 @@ TEST(IncludeGraph, EveryIncludeAgainstTheDirectionIsNamed) {
           "scene/session.cpp:1 includes \"common/flags.h\": scene/ may not depend on common/",
           "tools/flags.h:1 includes \"tests/support/fixture.h\": tools/ may not depend on tests/",
           "tools/flags.h:2 includes \"bench/timing.h\": tools/ may not depend on bench/",
+          "folders in a cycle: common/ scene/; common/offscreen.cpp:1 includes \"scene/session.h\"; "
+          "scene/session.cpp:1 includes \"common/flags.h\"",
       });
 }
 

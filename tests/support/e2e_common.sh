@@ -250,7 +250,8 @@ same_frame() {
 # same_picture WHAT A B: same_frame's two measures as results.
 same_picture() {
   local what=$1 mean off total
-  read -r mean off total <<<"$(picture_numbers "$2" "$3")" || { fail "$what: compare measured nothing"; return; }
+  read -r mean off total <<<"$(picture_numbers "$2" "$3")"
+  [ -n "$total" ] || { fail "$what: compare measured nothing"; return; }
   check "$what: mean channel difference $mean below 2" awk -v m="$mean" 'BEGIN {exit !(m < 2)}'
   check "$what: $off of $total pixels off by more than 10 %, below 0.5 %" \
     awk -v o="$off" -v t="$total" 'BEGIN {exit !(o < 0.005 * t)}'

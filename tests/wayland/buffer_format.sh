@@ -7,19 +7,13 @@
 . "$(dirname "$0")/lib.sh"
 start_sway sway "$TWO_OUTPUTS"
 
-start debug bash -c 'WAYLAND_DEBUG=1 exec "$0" --wayland --seed 3 2>"$1"' "$QUILLO_HACK" "$E2E_TMP/debug.log"
+saver_logged debug "$E2E_TMP/debug.log" --seed 3
 check "the saver draws on HEADLESS-1" wait_for sphere_on HEADLESS-1 480 270
 check "and on HEADLESS-2" wait_for sphere_on HEADLESS-2 640 360
 kill -TERM "$(pid_of debug)"
 expect_eq "SIGTERM ends it by the signal" 143 "$(wait_exit debug)"
 
-# "WIDTHxHEIGHT FORMAT" per buffer made, shm or dmabuf alike.
-buffers() {
-  sed -n -e 's/.*-> wl_shm_pool@[0-9]*\.create_buffer(new id [^,]*, [0-9]*, \([0-9]*\), \([0-9]*\), [0-9]*, \([0-9]*\)).*/\1x\2 shm \3/p' \
-    -e 's/.*-> zwp_linux_buffer_params_v1@[0-9]*\.create[_a-z]*(.*\([0-9][0-9]*\), \([0-9][0-9]*\), \([0-9][0-9]*\), [0-9]*).*/\1x\2 dmabuf \3/p' \
-    "$E2E_TMP/debug.log" | sort -u
-}
-made=$(buffers)
+made=$(buffers_made "$E2E_TMP/debug.log" | sort -u)
 echo "buffers made: $(echo "$made" | tr '\n' ';')"
 expect_eq "buffers of HEADLESS-1's size (480x270) were made" yes "$(grep -q '^480x270 ' <<<"$made" && echo yes)"
 expect_eq "buffers of HEADLESS-2's size (640x360, scale 2) were made" yes "$(grep -q '^640x360 ' <<<"$made" && echo yes)"

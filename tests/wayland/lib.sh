@@ -189,8 +189,9 @@ descendants() {
 #   org_kde_kwin_fake_input under X-KDE-Wayland-Interfaces, and it reads that path from
 #   /proc, so QUILLO_KWIN_KEY runs as the compositor's user.
 #
-# start_kwin NAME W H COUNT: COUNT outputs of W x H side by side; WAYLAND_DISPLAY and
-# XDG_RUNTIME_DIR name it afterwards, KWIN_BUS its session bus.
+# start_kwin NAME W H COUNT: COUNT outputs of W x H pixels side by side (KWIN_SCALE their
+# scale, 1 when unset); WAYLAND_DISPLAY and XDG_RUNTIME_DIR name it afterwards, KWIN_BUS
+# its session bus.
 start_kwin() {
   local name=$1 run home kwin
   kwin=$(command -v kwin_wayland) || { fail "kwin_wayland is not installed (tools/install-deps installs it)"; exit 1; }
@@ -217,7 +218,8 @@ DESKTOP
   wait_for test -S "$run/bus" || { fail "the session bus for $name did not start"; exit 1; }
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" \
     DBUS_SESSION_BUS_ADDRESS="$KWIN_BUS" KWIN_COMPOSE=O2 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$E2E_TMP/$name-bin/kwin_wayland" --virtual --output-count "$4" --width "$2" --height "$3" --socket wayland-1
+    "$E2E_TMP/$name-bin/kwin_wayland" --virtual --output-count "$4" --width "$2" --height "$3" --socket wayland-1 \
+    ${KWIN_SCALE:+--scale "$KWIN_SCALE"}
   E2E_COMPOSITORS+=("$name")
   wait_for has_socket "$run" || { fail "kwin did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
   export XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1 KWIN_BUS
@@ -264,6 +266,17 @@ stop_compositor() {
 
 # saver NAME ARGS...: quillomarent --wayland ARGS in the background, as `start` runs it.
 saver() { start "$1" "$QUILLO_HACK" --wayland "${@:2}"; }
+
+# saver_logged NAME LOG ARGS...: `saver`, its protocol log (WAYLAND_DEBUG=1) in LOG.
+saver_logged() { start "$1" bash -c 'WAYLAND_DEBUG=1 exec "$0" --wayland "${@:2}" 2>"$1"' "$QUILLO_HACK" "$2" "${@:3}"; }
+# buffers_made LOG: "WIDTHxHEIGHT KIND FORMAT" for each buffer the saver made, in order,
+# from its protocol log: each wl_shm_pool.create_buffer names its format last
+# (XRGB8888 is 1 there), a dmabuf's zwp_linux_buffer_params_v1.create its DRM fourcc.
+buffers_made() {
+  sed -n -e 's/.*-> wl_shm_pool@[0-9]*\.create_buffer(new id [^,]*, [0-9]*, \([0-9]*\), \([0-9]*\), [0-9]*, \([0-9]*\)).*/\1x\2 shm \3/p' \
+    -e 's/.*-> zwp_linux_buffer_params_v1@[0-9]*\.create[_a-z]*(.*\([0-9][0-9]*\), \([0-9][0-9]*\), \([0-9][0-9]*\), [0-9]*).*/\1x\2 dmabuf \3/p' \
+    "$1"
+}
 
 # grab OUTPUT FILE: the output's pixels as sway shows them, alpha dropped.
 grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }

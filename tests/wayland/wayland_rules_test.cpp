@@ -70,6 +70,54 @@ TEST(BufferPlan, TableOfOutputs) {
         << " the viewporter";
 }
 
+TEST(SurfaceBuffer, TableOfScales) {
+  // scale, preferred in 120ths, the turned mode, the logical size
+  const OutputScale whole1 = {1, 0, 1920, 1080, 1920, 1080}, whole2 = {2, 0, 1280, 720, 640, 360},
+                    swayHalf = {2, 0, 1920, 1080, 1280, 720}, kwinHalf = {2, 180, 1920, 1080, 1280, 720},
+                    kwin1 = {1, 120, 1920, 1080, 1920, 1080}, kwin2 = {2, 240, 1280, 720, 640, 360},
+                    turnedHalf = {2, 0, 1080, 1920, 720, 1280}, unknown = {2, 0, 0, 0, 0, 0},
+                    noLogical = {2, 0, 1920, 1080, 0, 0}, odd = {2, 150, 0, 0, 0, 0},
+                    hugeHalf = {2, 180, 12288, 6912, 8192, 4608};
+  const struct {
+    const char* What;
+    int32_t Width, Height;
+    OutputScale Output;
+    bool Viewporter;
+    const char* Want;
+  } cases[] = {
+      // Whole scales keep the buffer scale.
+      {"scale 1", 1920, 1080, whole1, true, "1920x1080 scale 1 scene 0,0 1920x1080"},
+      {"scale 2", 640, 360, whole2, true, "1280x720 scale 2 scene 0,0 1280x720"},
+      {"a preferred 1", 1920, 1080, kwin1, true, "1920x1080 scale 1 scene 0,0 1920x1080"},
+      {"a preferred 2", 640, 360, kwin2, true, "1280x720 scale 2 scene 0,0 1280x720"},
+      {"nothing known but the scale", 640, 360, unknown, true, "1280x720 scale 2 scene 0,0 1280x720"},
+      {"no logical size", 960, 540, noLogical, true, "1920x1080 scale 2 scene 0,0 1920x1080"},
+      // 150 %: the device pixels, stretched over the surface.
+      {"sway at 1.5: mode over logical size", 1280, 720, swayHalf, true, "1920x1080 scale 1 viewport scene 0,0 1920x1080"},
+      {"KWin at 1.5: the preferred scale", 1280, 720, kwinHalf, true, "1920x1080 scale 1 viewport scene 0,0 1920x1080"},
+      {"turned a quarter at 1.5", 720, 1280, turnedHalf, true, "1080x1920 scale 1 viewport scene 0,0 1080x1920"},
+      {"1.25, rounded half away from zero", 1001, 3, odd, true, "1251x4 scale 1 viewport scene 0,0 1251x4"},
+      {"no viewporter: the whole scale", 1280, 720, swayHalf, false, "2560x1440 scale 2 scene 0,0 2560x1440"},
+      // Past the most pixels: divided, still stretched.
+      {"huge at 1.5", 8192, 4608, hugeHalf, true, "4096x2304 scale 1 viewport scene 0,0 4096x2304"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.Want, Text(PlanSurfaceBuffer(c.Width, c.Height, c.Output, c.Viewporter))) << c.What;
+}
+
+TEST(TurnedMode, QuarterTurnsSwapTheSides) {
+  const struct {
+    int32_t Transform, Width, Height;
+  } cases[] = {{0, 1920, 1080}, {1, 1080, 1920}, {2, 1920, 1080}, {3, 1080, 1920},
+               {4, 1920, 1080}, {5, 1080, 1920}, {6, 1920, 1080}, {7, 1080, 1920}};
+  for (const auto& c : cases) {
+    int32_t w = 0, h = 0;
+    TurnedMode(1920, 1080, c.Transform, &w, &h);
+    EXPECT_EQ(c.Width, w) << "transform " << c.Transform;
+    EXPECT_EQ(c.Height, h) << "transform " << c.Transform;
+  }
+}
+
 TEST(ConnectFailure, TableOfEnvironments) {
   const struct {
     const char *Display, *RuntimeDir, *Reason, *Want;

@@ -62,6 +62,13 @@ Outcome RunFaultingSaver(const char* place) {
   return outcome;
 }
 
+// The quillo-fault-saver line that tells the fault was swallowed and the program went
+// on; "" when there is none.
+std::string SwallowedLine(const std::string& output) {
+  const size_t at = output.find("swallowed");
+  return at == std::string::npos ? "" : output.substr(at, output.find_first_of("\r\n", at) - at);
+}
+
 // Where the fault is planted: the scene's run, outside any window procedure (it reaches
 // the unhandled-exception filter), and the scene window's create and paint handlers,
 // called back by the platform.
@@ -100,8 +107,9 @@ TEST_F(FaultGuard, ClearsTheRunningFlagAfterThePlatformsReport) {
   for (const char* place : Places) {
     SCOPED_TRACE(place);
     const Outcome outcome = RunFaultingSaver(place);
-    EXPECT_EQ(outcome.output.substr(0, 9), "running\r\n") << "the mode set the flag before the fault: " << outcome.output.substr(0, 80);
-    EXPECT_EQ((outcome.output + outcome.rest).find("swallowed"), std::string::npos) << "the fault was lost";
+    EXPECT_EQ(outcome.output.substr(0, 9), "running\r\n")
+        << "the mode set the flag before the fault: " << outcome.output.substr(0, 80);
+    EXPECT_EQ(SwallowedLine(outcome.output + outcome.rest), "") << "the fault was lost";
     EXPECT_TRUE(outcome.flagDuringRun) << "the flag is the platform's, seen from other processes";
     EXPECT_NE(outcome.exitCode, 0u) << "a crash never exits as a success";
     EXPECT_FALSE(SaverRunningFlag());
@@ -123,7 +131,7 @@ TEST_F(FaultGuard, ClearsTheRunningFlagAndExitsWithTheFaultsCode) {
     SCOPED_TRACE(place);
     const Outcome outcome = RunFaultingSaver(place);
     EXPECT_EQ(outcome.output, "running\r\n") << "a platform's own fault left alone";
-    EXPECT_EQ(outcome.rest.find("swallowed"), std::string::npos) << "the fault was lost: " << outcome.rest.substr(0, 80);
+    EXPECT_EQ(SwallowedLine(outcome.rest), "") << "the fault was lost";
     EXPECT_TRUE(outcome.flagDuringRun);
     EXPECT_EQ(outcome.exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_FALSE(SaverRunningFlag());

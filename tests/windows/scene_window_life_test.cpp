@@ -125,10 +125,14 @@ PROC WINAPI RecordGetProcAddress(LPCSTR name) {
     if (Platform.NoSwapIntervalEntry || RealSwapInterval == nullptr) return nullptr;
     return reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordSwapInterval));
   }
-  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringARB")
-    return Platform.ArbExtensions == nullptr ? nullptr : reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordArbExtensions));
-  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringEXT")
-    return Platform.ExtExtensions == nullptr ? nullptr : reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordExtExtensions));
+  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringARB") {
+    if (Platform.ArbExtensions == nullptr) return nullptr;
+    return reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordArbExtensions));
+  }
+  if (Platform.OwnExtensions && wanted == "wglGetExtensionsStringEXT") {
+    if (Platform.ExtExtensions == nullptr) return nullptr;
+    return reinterpret_cast<PROC>(reinterpret_cast<void*>(RecordExtExtensions));
+  }
   return RealGetProcAddress(name);
 }
 
@@ -280,7 +284,8 @@ LRESULT CALLBACK SceneClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_CREATE) TestSaver.Window = window;  // as the saver's class procedure keeps it
   if (message == WM_ERASEBKGND) ++Platform.Erases;
   for (const PlatformRecord::WatchedMessage& watched : Platform.Watched)
-    if (message == watched.Message) Platform.Log.push_back(std::string(watched.Name) + "(" + std::to_string(wParam) + ")");
+    if (message == watched.Message)
+      Platform.Log.push_back(std::string(watched.Name) + "(" + std::to_string(wParam) + ")");
   LRESULT result = 0;
   if (SceneWindowMessage(TestSaver, window, message, wParam, lParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
@@ -293,7 +298,12 @@ int DrawFrames(int64_t steps) {
   target.Wait = [](void*, int64_t until) {
     if (until < 0) PostQuitMessage(0);  // the hold: nothing more will be drawn
   };
-  return RunFrameLoop(target, LoopOptions{steps, 0, false, true, nullptr, nullptr});
+  return RunFrameLoop(target, LoopOptions{.Steps = steps,
+                                          .LeastGap = 0,
+                                          .ShowFps = false,
+                                          .Unpaced = true,
+                                          .CountFps = nullptr,
+                                          .DrawFps = nullptr});
 }
 
 // A window of the saver's class style (its own DC, which the GL context keeps) whose
@@ -398,7 +408,8 @@ TEST_F(SceneWindowLife, AsksForOneSwapPerRefreshWhereTheDriverListsIt) {
     bool NoEntry;
     Calls Asked;
   } const cases[] = {
-      {"listed by the ARB query", "WGL_ARB_pixel_format WGL_EXT_swap_control WGL_ARB_multisample", nullptr, false, asked},
+      {"listed by the ARB query", "WGL_ARB_pixel_format WGL_EXT_swap_control WGL_ARB_multisample", nullptr, false,
+       asked},
       {"listed by the EXT query, no ARB query", nullptr, "WGL_EXT_swap_control", false, asked},
       {"only a longer name listed", "WGL_EXT_swap_control_tear", "WGL_EXT_swap_control_tear", false, {}},
       {"no query at all", nullptr, nullptr, false, {}},

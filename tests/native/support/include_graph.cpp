@@ -14,8 +14,10 @@ namespace {
 
 // Layers, lowest first; an include must go to a lower one. Among the host folders the
 // table below says instead which may include which.
+// The scene and the code several programs share are side by side: neither includes the
+// other.
 const std::map<std::string, int> Layers = {
-    {"settings", 0}, {"resources", 0}, {"scene", 1}, {"common", 2}, {"host", 3},
+    {"settings", 0}, {"resources", 0}, {"scene", 1}, {"common", 1}, {"host", 3},
     {"tools", 4},    {"bench", 4},     {"tests", 4},
 };
 const std::set<std::string> Platforms = {"win32", "x11", "wayland", "linux"};

@@ -1,7 +1,8 @@
 // The module graph of a source tree, read from its #include lines: which folder each
 // file belongs to, which folders it reaches, and what breaks the declared layout.
-// Layers, lowest first: settings, scene, common, host (its portable top level and one
-// folder per platform), then the programs (tools, bench, tests). A folder may include
+// Layers, lowest first: settings, then scene and common side by side (neither includes
+// the other), host (its portable top level and one folder per platform), then the
+// programs (tools, bench, tests). A folder may include
 // only a lower layer. Among the host folders: each may include host's portable top
 // level; host/x11 and host/wayland also host/linux, what the Linux hosts share; no two
 // platform hosts include each other, and only the Linux entry (host/linux/main.cpp)
