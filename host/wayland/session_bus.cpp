@@ -1,7 +1,6 @@
 #include "host/wayland/session_bus.h"
 
 #include <systemd/sd-bus.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/escape_controls.h"
+#include "host/linux/linux_run.h"
 
 namespace {
 constexpr const char* DbusName = "org.freedesktop.DBus";
@@ -405,11 +405,6 @@ bool ProcessAll(sd_bus* bus) {
   return sd_bus_is_open(bus) > 0;
 }
 
-uint64_t MonotonicMicroseconds() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
 }  // namespace
 
 bool OpenSessionBus(const SessionBusCallbacks& callbacks, std::string* error) {
@@ -464,7 +459,7 @@ int SessionBusTimeoutMs() {
     if (bus != nullptr && sd_bus_get_timeout(bus, &at) >= 0 && at < soonest) soonest = at;
   }
   if (soonest == UINT64_MAX) return -1;
-  uint64_t now = MonotonicMicroseconds();
+  uint64_t now = uint64_t(MonotonicMicroseconds());
   if (soonest <= now) return 0;
   uint64_t ms = (soonest - now + 999) / 1000;
   return ms > 86400000u ? 86400000 : static_cast<int>(ms);
