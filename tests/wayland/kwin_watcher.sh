@@ -3,9 +3,11 @@
 # as the compositor's user on its session bus, as a Plasma session runs it: it takes
 # ext_idle_notifier_v1 (KWin also offers org_kde_kwin_idle), leaves
 # org.freedesktop.ScreenSaver to KWin, shows the saver after 2 s without input, a whole
-# sphere on both outputs; a key ends it, and it shows again.
+# sphere on both outputs; a key ends it, and it shows again; a window holding an idle
+# inhibitor keeps it away until the window goes.
 . "$(dirname "$0")/lib.sh"
 [ -x "${QUILLO_KWIN_KEY:-}" ] || { echo "QUILLO_KWIN_KEY does not name a program" >&2; exit 1; }
+[ -x "${QUILLO_INHIBITOR:-}" ] || { echo "QUILLO_INHIBITOR does not name a program" >&2; exit 1; }
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus is not installed (tools/install-deps installs it)"; exit 1; }
 w=320 h=240
 start_kwin kwin "$w" "$h" 2
@@ -45,6 +47,25 @@ for round in first again; do
   fi
 done
 check "the watcher goes on" running watch
+
+# A video player: once its window shows, a key begins the idle time, and the idle time
+# and a second more pass without a saver.
+mkfifo "$E2E_TMP/inhibitor.in"
+"$QUILLO_INHIBITOR" <"$E2E_TMP/inhibitor.in" >"$E2E_TMP/inhibitor.out" 2>>"$E2E_LOG" &
+inhibitor=$!
+on_exit "kill $inhibitor 2>/dev/null"
+exec {inhibitor_to}>"$E2E_TMP/inhibitor.in"
+if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
+  wait_for no_saver
+  kwin_key
+  sleep $((2 + E2E_SETTLE))
+  check "an idle inhibitor keeps the saver away" no_saver
+  exec {inhibitor_to}>&-
+  wait "$inhibitor"
+  check "once it goes, the saver shows" wait_for has_saver
+else
+  fail "the inhibitor window never showed"
+fi
 kill -TERM "$(watcher_pid)"
 expect_eq "SIGTERM ends the watcher by the signal" 143 "$(wait_exit watch)"
 expect_eq "nothing more on stderr" 1 "$(wc -l <"$E2E_TMP/watch.err")"
