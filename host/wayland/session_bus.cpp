@@ -190,23 +190,26 @@ int OnNameOwnerChanged(sd_bus_message* m, void*, sd_bus_error*) {
 
 bool HasOwner(const char* name);
 
-// Follows a caller's leaving the bus from now on: false when it has left already (its
-// NameOwnerChanged came before the match) or the bus refused the match.
-bool FollowCaller(const char* sender) {
+// What FollowCaller found.
+enum class Follow { Followed, Gone, Refused };
+// Follows a caller's leaving the bus from now on: Gone when it has left already (its
+// NameOwnerChanged came before the match), Refused when the bus refused the match (the
+// daemon caps the matches of a connection).
+Follow FollowCaller(const char* sender) {
   for (const Caller& known : Bus.Callers)
-    if (known.Name == sender) return true;
+    if (known.Name == sender) return Follow::Followed;
   std::string match = std::string("type='signal',sender='") + DbusName + "',path='" + DbusPath + "',interface='" +
                       DbusName + "',member='NameOwnerChanged',arg0='" + sender + "'";
   sd_bus_slot* slot = nullptr;
-  if (sd_bus_add_match(Bus.Session, &slot, match.c_str(), OnNameOwnerChanged, nullptr) < 0) return false;
+  if (sd_bus_add_match(Bus.Session, &slot, match.c_str(), OnNameOwnerChanged, nullptr) < 0) return Follow::Refused;
   // The match is in place before this question is answered: a leaving from now on sends
   // the signal, one before shows here.
   if (!HasOwner(sender)) {
     sd_bus_slot_unref(slot);
-    return false;
+    return Follow::Gone;
   }
   Bus.Callers.push_back({sender, slot});
-  return true;
+  return Follow::Followed;
 }
 
 bool HasOwner(const char* name) {
@@ -312,7 +315,11 @@ int OnInhibit(sd_bus_message* m, void*, sd_bus_error* error) {
   if (sender == nullptr) return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "no sender");
   if (Bus.Inhibits.size() >= MaxInhibits)
     return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many inhibits");
-  if (!FollowCaller(sender)) return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER, "the caller has gone");
+  switch (FollowCaller(sender)) {
+    case Follow::Followed: break;
+    case Follow::Gone: return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER, "the caller has gone");
+    case Follow::Refused: return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many callers inhibit");
+  }
   uint32_t cookie = 0;
   do cookie = Bus.NextCookie++;
   while (cookie == 0 || CookieInUse(cookie));
