@@ -11,11 +11,16 @@ WINDOWS_BIN := build/windows/bin
 
 all: build
 
+# The package sets of tools/install-deps to install: every set, unless a run target
+# names its own (below). NATIVE_FUZZ: whether the native tree builds its fuzzers, which
+# need clang, a package of the test set.
+DEPS_SETS ?=
+NATIVE_FUZZ ?= ON
 deps:
-	@tools/install-deps
+	@tools/install-deps $(DEPS_SETS)
 
 native: deps
-	cmake --preset native >/dev/null
+	cmake --preset native -DQUILLO_FUZZ=$(NATIVE_FUZZ) >/dev/null
 	cmake --build --preset native -j $(JOBS)
 
 windows: deps
@@ -35,9 +40,15 @@ asan: deps
 # dialog and the preview. HOST=x11: the native XScreenSaver hack the same way.
 # HOST=wayland: the Wayland saver in this Wayland session, or without one on a private
 # headless sway with two outputs for a few seconds, with a picture of both saved.
+# Each run installs only what it needs (a fresh machine shows the saver before the test
+# stack is installed), and builds the native tree's fuzzers only where clang already is.
 MODE ?= saver
 HOST ?= windows
 run: run-$(HOST)
+run-windows: DEPS_SETS = windows run-windows
+run-x11: DEPS_SETS = native run-x11
+run-wayland: DEPS_SETS = native run-wayland
+run-x11 run-wayland: NATIVE_FUZZ = $(if $(shell command -v clang++),ON,OFF)
 
 run-windows: windows
 	tests/windows/e2e/run_saver.sh $(MODE) $(WINDOWS_BIN)

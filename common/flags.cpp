@@ -14,23 +14,26 @@
 #include "settings/settings.h"
 
 const FlagRow SceneFlags[] = {
-    {"--main-colour", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "0 to 255", DefaultMainColour, nullptr,
-     "hue of the glow patches", false, StoreInt64, offsetof(SettingFlags, MainColour), NoField},
-    {"--change-rate", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "0 to 10", DefaultChangeRate, nullptr,
-     "speed of the colour cycling", false, StoreDouble, offsetof(SettingFlags, ChangeRate), NoField},
-    {"--coverage", FlagKind::Fraction, "X", -FLT_MAX, FLT_MAX, "4 to 44", DefaultCoverage, nullptr,
-     "half-size of each glow patch in degrees", false, StoreDouble, offsetof(SettingFlags, Coverage), NoField},
-    {"--spawn-points", FlagKind::Integer, "N", INT32_MIN, INT32_MAX, "3 to 33", DefaultSpawnPoints, nullptr,
-     "amount of lightning: bolts 1 to N - 1 are drawn", false, StoreInt64, offsetof(SettingFlags, SpawnPoints),
-     NoField},
+    {.Name = "--main-colour", .Kind = FlagKind::Integer, .Meta = "N", .Low = INT32_MIN, .High = INT32_MAX,
+     .Range = "0 to 255", .Default = DefaultMainColour, .Help = "hue of the glow patches", .Set = StoreInt64,
+     .Field = offsetof(SettingFlags, MainColour)},
+    {.Name = "--change-rate", .Kind = FlagKind::Fraction, .Meta = "X", .Low = -FLT_MAX, .High = FLT_MAX,
+     .Range = "0 to 10", .Default = DefaultChangeRate, .Help = "speed of the colour cycling", .Set = StoreDouble,
+     .Field = offsetof(SettingFlags, ChangeRate)},
+    {.Name = "--coverage", .Kind = FlagKind::Fraction, .Meta = "X", .Low = -FLT_MAX, .High = FLT_MAX,
+     .Range = "4 to 44", .Default = DefaultCoverage, .Help = "half-size of each glow patch in degrees",
+     .Set = StoreDouble, .Field = offsetof(SettingFlags, Coverage)},
+    {.Name = "--spawn-points", .Kind = FlagKind::Integer, .Meta = "N", .Low = INT32_MIN, .High = INT32_MAX,
+     .Range = "3 to 33", .Default = DefaultSpawnPoints, .Help = "amount of lightning: bolts 1 to N - 1 are drawn",
+     .Set = StoreInt64, .Field = offsetof(SettingFlags, SpawnPoints)},
     {},
 };
 
 const FlagRow InfoFlags[] = {
-    {"--help", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "print this help and exit", false,
-     StoreSwitch, offsetof(InfoRequest, Help), NoField},
-    {"--version", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "print the version and exit", false,
-     StoreSwitch, offsetof(InfoRequest, Version), NoField},
+    {.Name = "--help", .Kind = FlagKind::Switch, .Help = "print this help and exit", .Set = StoreSwitch,
+     .Field = offsetof(InfoRequest, Help)},
+    {.Name = "--version", .Kind = FlagKind::Switch, .Help = "print the version and exit", .Set = StoreSwitch,
+     .Field = offsetof(InfoRequest, Version)},
     {},
 };
 

@@ -29,23 +29,24 @@ using FlagSetter = bool (*)(const FlagArg& arg, void* options, std::string* erro
 // For a row that marks nothing when given.
 const size_t NoField = size_t(-1);
 
-// One row of a table; a table ends with a row whose Name is null.
+// One row of a table; a table ends with a row whose Name is null. Filled by name (a
+// designated initializer); a field left out keeps the value after its '='.
 struct FlagRow {
-  const char* Name;         // with two dashes, "--main-colour"; one dash is taken as well
-  FlagKind Kind;
-  const char* Meta;         // the value as the usage names it ("N", "X", "FILE"); null for a switch
-  double Low, High;         // the values taken (Integer, Fraction), both ends included
-  const char* Range;        // the values the help line names ("0 to 255"); null: none named
-  double Default;           // the value before any flag, in the row's kind (a switch's is 0 or
-                            // 1, exact for integers up to 2^53); a Text row's is always none
-  const char* DefaultName;  // what the help says for the default ("no end", "$DISPLAY"); null:
-                            // an Integer or Fraction row names Default, others none; "": none
-  const char* Help;         // what the flag does, in a few words
-  bool OrPrevious;          // the synopsis offers it as one choice with the row before it
-  FlagSetter Set;           // stores the value
-  size_t Field;             // where Set stores: an offset in the options (offsetof)
-  size_t Given;             // a bool made true when the flag is given, false by default
-                            // (an offset as Field's); NoField: none
+  const char* Name = nullptr;         // with two dashes, "--main-colour"; one dash is taken as well
+  FlagKind Kind = FlagKind::Switch;
+  const char* Meta = nullptr;         // the value as the usage names it ("N", "X", "FILE"); null for a switch
+  double Low = 0, High = 0;           // the values taken (Integer, Fraction), both ends included
+  const char* Range = nullptr;        // the values the help line names ("0 to 255"); null: none named
+  double Default = 0;                 // the value before any flag, in the row's kind (a switch's is 0 or
+                                      // 1, exact for integers up to 2^53); a Text row's is always none
+  const char* DefaultName = nullptr;  // what the help says for the default ("no end", "$DISPLAY"); null:
+                                      // an Integer or Fraction row names Default, others none; "": none
+  const char* Help = nullptr;         // what the flag does, in a few words
+  bool OrPrevious = false;            // the synopsis offers it as one choice with the row before it
+  FlagSetter Set = nullptr;           // stores the value
+  size_t Field = 0;                   // where Set stores: an offset in the options (offsetof)
+  size_t Given = NoField;             // a bool made true when the flag is given, false by default
+                                      // (an offset as Field's); NoField: none
 };
 
 // One flag of a command line, as the parser read it; a row's default reads as one too.
@@ -77,14 +78,16 @@ struct FlagTable {
 // the program's range and texts. --seed S takes 0 to 4294967295 into a uint32_t at `seed`
 // and marks the bool at `seeded`.
 constexpr FlagRow SeedFlag(const char* help, const char* defaultName, size_t seed, size_t seeded) {
-  return {"--seed", FlagKind::Integer, "S", 0, 4294967295.0, "0 to 4294967295", 0, defaultName, help, false,
-          StoreUint32, seed, seeded};
+  return {.Name = "--seed", .Kind = FlagKind::Integer, .Meta = "S", .High = 4294967295.0,
+          .Range = "0 to 4294967295", .DefaultName = defaultName, .Help = help, .Set = StoreUint32, .Field = seed,
+          .Given = seeded};
 }
 // --frames N, from `low` to 2147483647 (`range` names them), into an int64_t at `frames`.
 constexpr FlagRow FramesFlag(double low, const char* range, double byDefault, const char* defaultName,
                              const char* help, size_t frames) {
-  return {"--frames", FlagKind::Integer, "N", low, 2147483647.0, range, byDefault, defaultName, help, false,
-          StoreInt64, frames, NoField};
+  return {.Name = "--frames", .Kind = FlagKind::Integer, .Meta = "N", .Low = low, .High = 2147483647.0,
+          .Range = range, .Default = byDefault, .DefaultName = defaultName, .Help = help, .Set = StoreInt64,
+          .Field = frames};
 }
 
 using FlagTables = std::initializer_list<FlagTable>;

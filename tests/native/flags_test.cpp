@@ -38,14 +38,15 @@ bool StoreOutButNotDash(const FlagArg& arg, void* options, std::string* error) {
 }
 
 const FlagRow TestFlags[] = {
-    {"--size", FlagKind::Integer, "N", 1, 8192, "1 to 8192", 64, nullptr, "picture size", false, StoreInt64,
-     offsetof(TestOptions, Size), offsetof(TestOptions, SizeGiven)},
-    {"--red", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "draw in red", false, StoreSwitch,
-     offsetof(TestOptions, Red), NoField},
-    {"--green", FlagKind::Switch, nullptr, 0, 0, nullptr, 0, nullptr, "draw in green", true, StoreSwitch,
-     offsetof(TestOptions, Green), NoField},
-    {"--out", FlagKind::Text, "FILE", 0, 0, nullptr, 0, "standard output", "where to write", false,
-     StoreOutButNotDash, offsetof(TestOptions, Out), NoField},
+    {.Name = "--size", .Kind = FlagKind::Integer, .Meta = "N", .Low = 1, .High = 8192, .Range = "1 to 8192",
+     .Default = 64, .Help = "picture size", .Set = StoreInt64, .Field = offsetof(TestOptions, Size),
+     .Given = offsetof(TestOptions, SizeGiven)},
+    {.Name = "--red", .Kind = FlagKind::Switch, .Help = "draw in red", .Set = StoreSwitch,
+     .Field = offsetof(TestOptions, Red)},
+    {.Name = "--green", .Kind = FlagKind::Switch, .Help = "draw in green", .OrPrevious = true, .Set = StoreSwitch,
+     .Field = offsetof(TestOptions, Green)},
+    {.Name = "--out", .Kind = FlagKind::Text, .Meta = "FILE", .DefaultName = "standard output",
+     .Help = "where to write", .Set = StoreOutButNotDash, .Field = offsetof(TestOptions, Out)},
     {},
 };
 

@@ -195,7 +195,33 @@ class FrameLoop : public testing::Test {
   static void TearDownTestSuite() { DestroyOffscreen(); }
 };
 
-LoopOptions Paced(int64_t steps = 0, int64_t leastGap = 0) { return LoopOptions{steps, leastGap, false, false, nullptr, nullptr}; }
+LoopOptions Paced(int64_t steps = 0, int64_t leastGap = 0) {
+  return LoopOptions{.Steps = steps, .LeastGap = leastGap, .ShowFps = false, .Unpaced = false, .CountFps = nullptr,
+                     .DrawFps = nullptr};
+}
+
+// The fake host as the loop's target; without `waits`, a host that steps the loop itself.
+FrameTarget FakeTarget(FakeHost* host, bool waits = true) {
+  return FrameTarget{.Host = host,
+                     .Now = FakeNow,
+                     .Poll = FakePoll,
+                     .SurfaceCount = FakeCount,
+                     .Surface = FakeSurfaceAt,
+                     .MakeCurrent = FakeMakeCurrent,
+                     .Present = FakePresent,
+                     .Wait = waits ? FakeWait : nullptr,
+                     .Stopped = FakeStopped};
+}
+
+// A fake surface of `kind`, ready at once or not yet.
+FakeSurface NewSurface(const FakeSurfaceKind& kind) {
+  return FakeSurface{.Kind = kind,
+                     .Seen = LoopSurface{.Ready = kind.ReadyFrom == 0, .Waiting = false, .WaitingSince = 0, .ShownStep = -1},
+                     .ShowsAt = 0,
+                     .Presented = {},
+                     .AfterReset = {},
+                     .Reset = false};
+}
 
 const int64_t Hz60 = Second / 60 + 1, Hz144 = Second / 144, Hz30 = Second / 30;
 
@@ -231,9 +257,8 @@ TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
     FakeHost host;
     host.Case = &c;
     for (const FakeSurfaceKind& kind : c.Surfaces)
-      host.Surfaces.push_back(FakeSurface{kind, LoopSurface{kind.ReadyFrom == 0, false, 0, -1}, 0, {}, {}, false});
-    const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
-                                FakeWait, FakeStopped};
+      host.Surfaces.push_back(NewSurface(kind));
+    const FrameTarget target = FakeTarget(&host);
     StartRun();
     SetUpScene(W, H);
     const int code = RunFrameLoop(target, c.Options);
@@ -271,13 +296,12 @@ TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
 
 // The offscreen tools: no clock, step N drawn as frame N, one after another, each once.
 TEST_F(FrameLoop, UnpacedDrawsEveryStepInTurn) {
-  const LoopCase c = {"unpaced", {{0, 0, false}}, 0, LoopOptions{5, 0, false, true, nullptr, nullptr}, Second,
+  const LoopCase c = {"unpaced", {{0, 0, false}}, 0, LoopOptions{.Steps = 5, .LeastGap = 0, .ShowFps = false, .Unpaced = true, .CountFps = nullptr, .DrawFps = nullptr}, Second,
                       Never, 0, Never, Never, 5, 5, 5, {5}, {5}};
   FakeHost host;
   host.Case = &c;
-  host.Surfaces.push_back(FakeSurface{c.Surfaces[0], LoopSurface{true, false, 0, -1}, 0, {}, {}, false});
-  const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
-                              FakeWait, FakeStopped};
+  host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+  const FrameTarget target = FakeTarget(&host);
   StartRun();
   SetUpScene(W, H);
   EXPECT_EQ(RunFrameLoop(target, c.Options), 5);
@@ -314,9 +338,8 @@ TEST_F(FrameLoop, FpsCountsEveryFrameShown) {
     const LoopCase c = {r.Name, {{r.Refresh, 0, false}}, 0, options, Second, Never, 0, Never, Never, 5, 60, 61, {0}, {0}};
     FakeHost host;
     host.Case = &c;
-    host.Surfaces.push_back(FakeSurface{c.Surfaces[0], LoopSurface{true, false, 0, -1}, 0, {}, {}, false});
-    const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
-                                FakeWait, FakeStopped};
+    host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+    const FrameTarget target = FakeTarget(&host);
     StartRun();
     SetUpScene(W, H);
     Counted = {};
@@ -334,9 +357,8 @@ TEST_F(FrameLoop, AHostDrivenByATimerStepsOnItsTicks) {
   const LoopCase c = {"timer", {{0, 0, false}}, 0, Paced(), Second, Never, 0, Never, Never, 5, 60, 61, {60}, {61}};
   FakeHost host;
   host.Case = &c;
-  host.Surfaces.push_back(FakeSurface{c.Surfaces[0], LoopSurface{true, false, 0, -1}, 0, {}, {}, false});
-  const FrameTarget target = {&host, FakeNow, FakePoll, FakeCount, FakeSurfaceAt, FakeMakeCurrent, FakePresent,
-                              nullptr, FakeStopped};
+  host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+  const FrameTarget target = FakeTarget(&host, false);
   StartRun();
   SetUpScene(W, H);
   FrameLoopRun loop = StartFrameLoop(target, c.Options);

@@ -146,15 +146,18 @@ settled_exit() {
 # environment holds QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a
 # daemon hands it on to every hack), so these are its own processes, never another
 # run's of the same program, also once they have left their parent, and never a process
-# that took the number of one that ended. Reads /proc without starting a process.
-own_processes() {
-  local dir pid var vars
+# that took the number of one that ended. processes_with ENTRY [PROGRAM]: the same for
+# any environment entry NAME=VALUE, such as the DISPLAY of a private X server, for a
+# daemon that hands its hacks an environment of its own making. Both read /proc
+# without starting a process.
+own_processes() { processes_with "QUILLO_E2E_TAG=$1" "${2:-}"; }
+processes_with() {
+  local dir var vars
   for dir in /proc/[0-9]*; do
     [ -z "${2:-}" ] || [ "$dir/exe" -ef "$2" ] || continue
-    pid=${dir#/proc/}
     { mapfile -d '' vars <"$dir/environ"; } 2>/dev/null || continue
     for var in "${vars[@]}"; do
-      [ "$var" == "QUILLO_E2E_TAG=$1" ] && { echo "$pid"; break; }
+      [ "$var" == "$1" ] && { echo "${dir#/proc/}"; break; }
     done
   done
 }

@@ -19,6 +19,7 @@
 
 #include "common/offscreen.h"
 #include "host/frame_loop.h"
+#include "host/scene_start.h"
 #include "scene/scene_session.h"
 #include "settings/settings.h"
 #include "tests/support/pixels/pixels.h"
@@ -57,7 +58,9 @@ bool Poll(void*, int* code) {
   return Match.Shown < Match.Frames;
 }
 int OneSurface(void*) { return 1; }
-LoopSurface Surface(void*, int) { return LoopSurface{true, false, 0, Match.Shown}; }
+LoopSurface Surface(void*, int) {
+  return LoopSurface{.Ready = true, .Waiting = false, .WaitingSince = 0, .ShownStep = Match.Shown};
+}
 bool Current(void*, int, SceneViews* views) {
   *views = SceneViews{Match.Width, Match.Height, 1, {{0, 0, Match.Width, Match.Height}}};
   return true;
@@ -127,10 +130,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillo-match-frames: %s\n", error.c_str());
     return 1;
   }
-  StartScene(DefaultSettings, nullptr, SceneSeed{SeedSource::Given, uint32_t(seed)});
-  SetUpScene(Match.Width, Match.Height);
-  const FrameTarget target = {nullptr, NoClock, Poll, OneSurface, Surface, Current, Present, NoWait, nullptr};
-  RunFrameLoop(target, LoopOptions{frames, 0, false, true, nullptr, nullptr});
+  StartProgramScene(SceneStart{.Stored = DefaultSettings,
+                               .Flags = nullptr,
+                               .Seeded = true,
+                               .Seed = uint32_t(seed),
+                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
+                               .Drawn = true,
+                               .Width = Match.Width,
+                               .Height = Match.Height});
+  const FrameTarget target = {.Host = nullptr,
+                              .Now = NoClock,
+                              .Poll = Poll,
+                              .SurfaceCount = OneSurface,
+                              .Surface = Surface,
+                              .MakeCurrent = Current,
+                              .Present = Present,
+                              .Wait = NoWait,
+                              .Stopped = nullptr};
+  RunFrameLoop(target, LoopOptions{.Steps = frames,
+                                   .LeastGap = 0,
+                                   .ShowFps = false,
+                                   .Unpaced = true,
+                                   .CountFps = nullptr,
+                                   .DrawFps = nullptr});
   DestroyOffscreen();
   for (size_t i = 0; i < Match.Pictures.size(); ++i)
     std::printf("%s %" PRId64 " %.3f\n", argv[first + int(i)], Match.BestFrame[i], Match.BestDifference[i]);

@@ -298,7 +298,12 @@ int DrawFrames(int64_t steps) {
   target.Wait = [](void*, int64_t until) {
     if (until < 0) PostQuitMessage(0);  // the hold: nothing more will be drawn
   };
-  return RunFrameLoop(target, LoopOptions{steps, 0, false, true, nullptr, nullptr});
+  return RunFrameLoop(target, LoopOptions{.Steps = steps,
+                                          .LeastGap = 0,
+                                          .ShowFps = false,
+                                          .Unpaced = true,
+                                          .CountFps = nullptr,
+                                          .DrawFps = nullptr});
 }
 
 // A window of the saver's class style (its own DC, which the GL context keeps) whose

@@ -22,7 +22,8 @@ expect_eq "folders in the package that are not 0755" "" \
 files=(/usr/libexec/xscreensaver/quillomarent /usr/share/xscreensaver/config/quillomarent.xml
        /usr/share/man/man6/quillomarent.6.gz /usr/share/doc/quillomarent/copyright
        /usr/share/doc/quillomarent/changelog.gz /usr/share/doc/quillomarent/README.Debian
-       /usr/share/doc/quillomarent/examples/quillomarent.conf /usr/lib/systemd/user/quillomarent.service)
+       /usr/share/doc/quillomarent/examples/quillomarent.conf /usr/lib/systemd/user/quillomarent.service
+       /usr/share/applications/screensavers/quillomarent.desktop)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\.||')
 for file in "${files[@]}"; do check "the package holds $file" grep -qx -- "$file" <<<"$contents"; done
 expect_eq "package name" quillomarent "$(dpkg-deb -f "$deb" Package)"

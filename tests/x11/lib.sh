@@ -163,21 +163,28 @@ in_root() {
   dpkg --root="$root" --force-not-root --log=/dev/null "$@" >>"$E2E_TMP/dpkg.log" 2>&1
 }
 
+# saver_user HOME: as root, the unprivileged user that screen-saver daemons run as
+# (created once), given HOME, and in DAEMON_AS the command prefix that runs as it; as
+# any other user, an empty prefix.
+saver_user() {
+  local user=quillo-saver
+  DAEMON_AS=()
+  [ "$(id -u)" -eq 0 ] || return 0
+  # Two scripts at once must not both create the user.
+  (flock 9; id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user") \
+    9>/tmp/quillo-saver-user.lock || { fail "cannot create the user $user"; exit 1; }
+  chown -R "$user" "$1"
+  DAEMON_AS=(runuser -u "$user" --)
+}
 # start_daemon HOME [NAME=VALUE...]: XScreenSaver's daemon on DISPLAY with that HOME
 # (and those variables), --verbose so that it says what it forks, its lines in E2E_LOG;
 # returns once it answers. The daemon refuses root, so as root it runs as an
 # unprivileged user that this creates once and that gets HOME. daemon_tree: the
 # processes under it (its graphics helpers and their hacks), ended at exit by process id.
 start_daemon() {
-  local home=$1 user=quillo-saver
+  local home=$1
   shift
-  DAEMON_AS=()
-  if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-      { fail "cannot create the user $user"; exit 1; }
-    chown -R "$user" "$home"
-    DAEMON_AS=(runuser -u "$user" --)
-  fi
+  saver_user "$home"
   start daemon "${DAEMON_AS[@]}" env DISPLAY="$DISPLAY" HOME="$home" "$@" xscreensaver --no-splash --verbose
   on_exit 'for p in $(daemon_tree); do kill -KILL "$p" 2>/dev/null; done'
   wait_for xscreensaver-command -time >/dev/null 2>&1 ||
