@@ -129,7 +129,8 @@ start_mutter() {
   unset SWAYSOCK
 }
 # start_mutter_nested NAME W H COUNT: mutter in a window on a private Xvfb, COUNT dummy
-# monitors of W x H side by side; MUTTER_X names the Xvfb.
+# monitors of W x H pixels side by side (MUTTER_SCALE their whole scale, 1 when unset);
+# MUTTER_X names the Xvfb.
 start_mutter_nested() {
   local name=$1 run home
   command -v Xvfb >/dev/null || { fail "Xvfb is not installed (tools/install-deps installs it)"; exit 1; }
@@ -145,6 +146,7 @@ start_mutter_nested() {
   mutter_bus "$name" "$home" "$run"
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" DISPLAY="$MUTTER_X" \
     DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" MUTTER_DEBUG_NUM_DUMMY_MONITORS="$4" MUTTER_DEBUG_DUMMY_MODE_SPECS="${2}x$3" \
+    ${MUTTER_SCALE:+MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$MUTTER_SCALE"} \
     mutter --nested --wayland --no-x11 --wayland-display wayland-1
   E2E_COMPOSITORS+=("$name")
   wait_for has_socket "$run" || { fail "nested mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
