@@ -171,11 +171,6 @@ mutter_key() {
   [ "$reply" == ok ]
 }
 
-# descendants PID: every process below PID, children before theirs.
-descendants() {
-  local child
-  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
-}
 # KDE: KWin 5.27, `kwin_wayland --virtual`, which offers the layer shell.
 # - /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 #   container may refuse ("Operation not permitted"): a copy without it runs.
