@@ -209,6 +209,21 @@ timed_shot() {
   convert "${SHOT_GRAB[0]}:$raw" "$E2E_TMP/$1.png" || return 1
   echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
 }
+# sphere_shown FILE W H COMMAND...: COMMAND, a picture taken into FILE, succeeds and FILE
+# shows a whole sphere for W x H (whole_sphere); why not, in $E2E_TMP/why.
+# expect_sphere WHAT FILE W H COMMAND...: waits until sphere_shown holds; the result.
+sphere_shown() {
+  local file=$1 w=$2 h=$3
+  shift 3
+  echo "      no picture: $*" >"$E2E_TMP/why"
+  "$@" && whole_sphere "$file" "$w" "$h" >"$E2E_TMP/why"
+}
+expect_sphere() {
+  local what=$1
+  shift
+  if wait_for sphere_shown "$@"; then pass "$what: a whole sphere"
+  else fail "$what: no whole sphere; $(sed 's/^ *//' "$E2E_TMP/why")"; return 1; fi
+}
 # steps_per_second SEED W H FRAMES TIMES: how fast a seeded run's scene stepped, from
 # timed pictures of its W x H drawable at the default settings. TIMES is a file of
 # "MS PICTURE.png" lines in the order taken (MS on now_ms's clock); the first and the

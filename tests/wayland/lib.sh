@@ -277,7 +277,7 @@ buffers_made() {
 grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }
 # sphere_on OUTPUT W H: the W x H output shows the saver's whole sphere, not sway's
 # background (which `lit` also takes).
-sphere_on() { grab "$1" "$E2E_TMP/sphere.png" && whole_sphere "$E2E_TMP/sphere.png" "$2" "$3" >/dev/null; }
+sphere_on() { sphere_shown "$E2E_TMP/sphere.png" "$2" "$3" grab "$1" "$E2E_TMP/sphere.png"; }
 # lit OUTPUT: the output shows something drawn.
 lit() {
   grab "$1" "$E2E_TMP/lit.png" &&
