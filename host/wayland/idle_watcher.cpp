@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "common/escape_controls.h"
 #include "host/linux/child_process.h"
 #include "host/linux/claim_file.h"
+#include "host/linux/linux_run.h"
 #include "host/linux/stop_signal.h"
 #include "host/wayland/idle_notify.h"
 #include "host/wayland/idle_rules.h"
@@ -44,11 +44,7 @@ struct WatcherModule {
 };
 WatcherModule Watcher;
 
-int64_t NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+int64_t NowMs() { return MonotonicMicroseconds() / 1000; }
 
 void Say(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());

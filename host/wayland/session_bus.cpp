@@ -1,7 +1,6 @@
 #include "host/wayland/session_bus.h"
 
 #include <systemd/sd-bus.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/escape_controls.h"
+#include "host/linux/linux_run.h"
 
 namespace {
 constexpr const char* DbusName = "org.freedesktop.DBus";
@@ -37,6 +37,14 @@ struct Inhibit {
   std::string Sender;  // the unique bus name of the caller that made it
 };
 
+// A caller that holds inhibits, followed until it leaves the bus. Only these callers'
+// NameOwnerChanged are asked for, so other programs coming and going never wake the
+// watcher.
+struct Caller {
+  std::string Name;   // its unique bus name
+  sd_bus_slot* Gone;  // the match of its NameOwnerChanged
+};
+
 // What a callback will be told, queued by the handlers and told after sd_bus_process,
 // so that a callback may call back into this module.
 enum class EventKind { Idle, Active, Inhibit, Activity, Locked };
@@ -50,7 +58,8 @@ struct SessionBusModule {
   sd_bus* System = nullptr;                  // the system bus, while logind is followed
   SessionBusCallbacks Callbacks = {};        // the watcher's
   std::vector<Event> Pending;                // events not yet told
-  sd_bus_slot* OwnerChanges = nullptr;       // the NameOwnerChanged match
+  // NameOwnerChanged of org.gnome.SessionManager and org.gnome.Mutter.IdleMonitor.
+  sd_bus_slot* OwnerChanges[2] = {};
   // GNOME's idle monitor.
   sd_bus_slot* WatchFiredMatch = nullptr;    // the WatchFired match, made with the first watch
   std::string MutterOwner;                   // the unique name that owns the monitor, as last asked
@@ -60,6 +69,7 @@ struct SessionBusModule {
   bool Owned = false;                        // we own the name
   sd_bus_slot* Objects[2] = {};              // the vtables on both paths
   std::vector<Inhibit> Inhibits;             // the inhibits held, in order made
+  std::vector<Caller> Callers;               // the callers that hold them
   uint32_t NextCookie = 1;                   // the next cookie tried
   bool SaverActive = false;                  // what GetActive answers
   // GNOME's session manager.
@@ -128,6 +138,23 @@ int OnInhibitorSignal(sd_bus_message*, void*, sd_bus_error*) {
 
 // --- callers and owners coming and going --------------------------------------------
 
+bool HoldsInhibit(const std::string& sender) {
+  for (const Inhibit& held : Bus.Inhibits)
+    if (held.Sender == sender) return true;
+  return false;
+}
+
+// Stops following a caller that holds no inhibit any more.
+void ForgetCallerIfDone(const std::string& sender) {
+  if (HoldsInhibit(sender)) return;
+  for (size_t i = 0; i < Bus.Callers.size(); ++i) {
+    if (Bus.Callers[i].Name != sender) continue;
+    sd_bus_slot_unref(Bus.Callers[i].Gone);
+    Bus.Callers.erase(Bus.Callers.begin() + static_cast<long>(i));
+    return;
+  }
+}
+
 void DropInhibitsOf(const char* sender) {
   auto& list = Bus.Inhibits;
   for (size_t i = 0; i < list.size();) {
@@ -136,6 +163,7 @@ void DropInhibitsOf(const char* sender) {
     else
       ++i;
   }
+  ForgetCallerIfDone(sender);
   NoteHeld();
 }
 
@@ -158,6 +186,30 @@ int OnNameOwnerChanged(sd_bus_message* m, void*, sd_bus_error*) {
     Bus.IdleWatch = Bus.ActiveWatch = 0;
   }
   return 0;
+}
+
+bool HasOwner(const char* name);
+
+// What FollowCaller found.
+enum class Follow { Followed, Gone, Refused };
+// Follows a caller's leaving the bus from now on: Gone when it has left already (its
+// NameOwnerChanged came before the match), Refused when the bus refused the match (the
+// daemon caps the matches of a connection).
+Follow FollowCaller(const char* sender) {
+  for (const Caller& known : Bus.Callers)
+    if (known.Name == sender) return Follow::Followed;
+  std::string match = std::string("type='signal',sender='") + DbusName + "',path='" + DbusPath + "',interface='" +
+                      DbusName + "',member='NameOwnerChanged',arg0='" + sender + "'";
+  sd_bus_slot* slot = nullptr;
+  if (sd_bus_add_match(Bus.Session, &slot, match.c_str(), OnNameOwnerChanged, nullptr) < 0) return Follow::Refused;
+  // The match is in place before this question is answered: a leaving from now on sends
+  // the signal, one before shows here.
+  if (!HasOwner(sender)) {
+    sd_bus_slot_unref(slot);
+    return Follow::Gone;
+  }
+  Bus.Callers.push_back({sender, slot});
+  return Follow::Followed;
 }
 
 bool HasOwner(const char* name) {
@@ -263,6 +315,11 @@ int OnInhibit(sd_bus_message* m, void*, sd_bus_error* error) {
   if (sender == nullptr) return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "no sender");
   if (Bus.Inhibits.size() >= MaxInhibits)
     return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many inhibits");
+  switch (FollowCaller(sender)) {
+    case Follow::Followed: break;
+    case Follow::Gone: return sd_bus_error_set(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER, "the caller has gone");
+    case Follow::Refused: return sd_bus_error_set(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "too many callers inhibit");
+  }
   uint32_t cookie = 0;
   do cookie = Bus.NextCookie++;
   while (cookie == 0 || CookieInUse(cookie));
@@ -281,6 +338,7 @@ int OnUnInhibit(sd_bus_message* m, void*, sd_bus_error* error) {
     if (sender == nullptr || Bus.Inhibits[i].Sender != sender)
       return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "that inhibit is another client's");
     Bus.Inhibits.erase(Bus.Inhibits.begin() + static_cast<long>(i));
+    ForgetCallerIfDone(sender);
     NoteHeld();
     return sd_bus_reply_method_return(m, "");
   }
@@ -354,11 +412,6 @@ bool ProcessAll(sd_bus* bus) {
   return sd_bus_is_open(bus) > 0;
 }
 
-uint64_t MonotonicMicroseconds() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
 }  // namespace
 
 bool OpenSessionBus(const SessionBusCallbacks& callbacks, std::string* error) {
@@ -371,11 +424,15 @@ bool OpenSessionBus(const SessionBusCallbacks& callbacks, std::string* error) {
     return false;
   }
   sd_bus_set_method_call_timeout(Bus.Session, CallTimeoutMicroseconds);
-  r = sd_bus_match_signal(Bus.Session, &Bus.OwnerChanges, DbusName, DbusPath, DbusName, "NameOwnerChanged",
-                          OnNameOwnerChanged, nullptr);
-  if (r < 0) {
-    *error = ErrorText("the session bus refused a signal match", r, nullptr);
-    return false;
+  const char* followed[] = {SessionManagerName, MutterName};
+  for (int i = 0; i < 2; ++i) {
+    std::string match = std::string("type='signal',sender='") + DbusName + "',path='" + DbusPath + "',interface='" +
+                        DbusName + "',member='NameOwnerChanged',arg0='" + followed[i] + "'";
+    r = sd_bus_add_match(Bus.Session, &Bus.OwnerChanges[i], match.c_str(), OnNameOwnerChanged, nullptr);
+    if (r < 0) {
+      *error = ErrorText("the session bus refused a signal match", r, nullptr);
+      return false;
+    }
   }
   const char* members[] = {"InhibitorAdded", "InhibitorRemoved"};
   for (int i = 0; i < 2; ++i) {
@@ -409,7 +466,7 @@ int SessionBusTimeoutMs() {
     if (bus != nullptr && sd_bus_get_timeout(bus, &at) >= 0 && at < soonest) soonest = at;
   }
   if (soonest == UINT64_MAX) return -1;
-  uint64_t now = MonotonicMicroseconds();
+  uint64_t now = uint64_t(MonotonicMicroseconds());
   if (soonest <= now) return 0;
   uint64_t ms = (soonest - now + 999) / 1000;
   return ms > 86400000u ? 86400000 : static_cast<int>(ms);
@@ -564,7 +621,9 @@ void CloseSessionBus() {
   }
   DropObjects();
   Bus.WatchFiredMatch = sd_bus_slot_unref(Bus.WatchFiredMatch);
-  Bus.OwnerChanges = sd_bus_slot_unref(Bus.OwnerChanges);
+  for (sd_bus_slot*& slot : Bus.OwnerChanges) slot = sd_bus_slot_unref(slot);
+  for (Caller& caller : Bus.Callers) sd_bus_slot_unref(caller.Gone);
+  Bus.Callers.clear();
   for (sd_bus_slot*& slot : Bus.InhibitorSignals) slot = sd_bus_slot_unref(slot);
   Bus.InhibitedQuery = sd_bus_slot_unref(Bus.InhibitedQuery);
   Bus.Session = sd_bus_flush_close_unref(Bus.Session);

@@ -56,8 +56,8 @@ inhibitor=$!
 on_exit "kill $inhibitor 2>/dev/null"
 exec {inhibitor_to}>"$E2E_TMP/inhibitor.in"
 if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
-  wait_for no_saver
-  kwin_key
+  # A key in any case; keys until none is up, should one have come before the window.
+  wait_for key_ends || fail "a saver before the window stayed"
   sleep $((2 + E2E_SETTLE))
   check "an idle inhibitor keeps the saver away" no_saver
   exec {inhibitor_to}>&-

@@ -23,6 +23,9 @@ E2E_LOG="$E2E_TMP/stderr.log"
 . "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 # The compositor's user reaches its configuration through here.
 chmod 755 "$E2E_TMP"
+# The saver's and the watcher's settings file: none unless a script writes one, whatever
+# the user running the tests keeps in ~/.config.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 
 as_user=()
 compositor_user=$(id -un)

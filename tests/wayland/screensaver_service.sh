@@ -4,7 +4,8 @@
 # UnInhibit or its maker leaves the bus; another client's UnInhibit of it is refused;
 # cookies are never 0 and differ; GetActive and ActiveChanged follow the saver on both
 # object paths; SimulateUserActivity reaches the watcher. A name another program owns is
-# left to it: not taken, not queued for. The lock state without logind is "unknown",
+# left to it: not taken, not queued for. Other programs coming and going on the bus never
+# wake the watcher. The lock state without logind is "unknown",
 # told once. The bus's end ends the module's dispatch.
 set -u
 [ -x "${QUILLO_BUS_PROBE:-}" ] || { echo "QUILLO_BUS_PROBE does not name a program" >&2; exit 1; }
@@ -29,6 +30,20 @@ peer_open watcher "$QUILLO_BUS_PROBE"
 expect_eq "the module opens the session bus" ready "$REPLY"
 peer watcher own
 expect_eq "nobody owns the name: the watcher serves it" "own ours" "$REPLY"
+# Other programs coming and going on the bus do not wake the watcher: it asks only for the
+# NameOwnerChanged of the names it follows. Its voluntary context switches are its waits
+# that ended.
+wakes() { awk '$1 == "voluntary_ctxt_switches:" {print $2}' "/proc/${PEER_PID[watcher]}/status"; }
+unrelated() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId \
+      >/dev/null || fail "dbus-send failed"
+  done
+}
+before=$(wakes)
+unrelated
+expect_eq "50 other programs came and went: the watcher's wake-ups" 0 "$(($(wakes) - before))"
 # What the signal says, from a monitor started before anything changes.
 dbus-monitor --session "type='signal',interface='$NAME',member='ActiveChanged'" >"$E2E_TMP/monitor.out" 2>>"$E2E_LOG" &
 on_exit "kill $! 2>/dev/null"
@@ -62,6 +77,9 @@ check "a cookie is a number above 0: '$first'" test "$first" -gt 0 2>/dev/null
 check "Inhibit tells the watcher it holds" peer_event watcher "inhibit 1"
 peer watcher held
 expect_eq "held after Inhibit" "held 1" "$REPLY"
+before=$(wakes)
+unrelated
+expect_eq "with an inhibit held, 50 other programs came and went: the watcher's wake-ups" 0 "$(($(wakes) - before))"
 # Another client's UnInhibit with that cookie, and with no one's.
 peer b "uninhibit $LONG $first"
 expect_eq "another client's cookie is refused" org.freedesktop.DBus.Error.AccessDenied "$REPLY"

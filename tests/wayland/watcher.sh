@@ -83,8 +83,8 @@ inhibitor=$!
 on_exit "kill $inhibitor 2>/dev/null"
 exec {inhibitor_to}>"$E2E_TMP/inhibitor.in"
 if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
-  wait_for no_saver watch
-  wtype x 2>>"$E2E_LOG"
+  # A key in any case; keys until none is up, should one have come before the window.
+  wait_for key_ends watch || fail "a saver before the window stayed"
   sleep $((2 + E2E_SETTLE))
   check "an idle inhibitor keeps the saver away" no_saver watch
   exec {inhibitor_to}>&-

@@ -7,7 +7,7 @@
 #   lock-recipe test checks the README's swayidle lines);
 # - lock commands that do not lock (one that fails, one that is not there, and the
 #   default `loginctl lock-session`, with no logind on these machines): one line each,
-#   and the saver keeps running.
+#   and the saver keeps running; SIGTERM, and SIGINT, end the watcher and its saver.
 . "$(dirname "$0")/lib.sh"
 command -v swaylock >/dev/null || { echo "swaylock is not installed (tools/install-deps installs it)"; exit 1; }
 unset DBUS_SESSION_BUS_ADDRESS
@@ -155,6 +155,10 @@ for row in "${failing[@]}"; do
   [ -n "$command" ] || expect_eq "$what: the line at start" \
     "quillomarent: no session bus; after 'loginctl lock-session' the saver stays until input" \
     "$(grep -v 'lock command' "$E2E_TMP/fails$n.err" | grep '^quillomarent' | head -n1)"
-  kill -TERM "$(pid_of "fails$n")"
-  expect_eq "$what: SIGTERM ends the watcher" 143 "$(wait_exit "fails$n")"
+  # SIGINT for the last, as a terminal's Ctrl-C: the watcher and its saver end by it.
+  saver=$(saver_of "fails$n")
+  if [ "$n" -lt ${#failing[@]} ]; then signal=TERM code=143; else signal=INT code=130; fi
+  kill "-$signal" "$(pid_of "fails$n")"
+  expect_eq "$what: SIG$signal ends the watcher by it" "$code" "$(wait_exit "fails$n")"
+  check "$what: and its saver" test ! -e "/proc/${saver:-0}"
 done
