@@ -224,6 +224,12 @@ expect_sphere() {
   if wait_for sphere_shown "$@"; then pass "$what: a whole sphere"
   else fail "$what: no whole sphere; $(sed 's/^ *//' "$E2E_TMP/why")"; return 1; fi
 }
+# sphere_in_region IMAGE W H X Y: the W x H region at X,Y of IMAGE (one monitor of a
+# picture of several) shows a whole sphere for W x H; why not, added to $E2E_TMP/why.
+sphere_in_region() {
+  convert "$1" -crop "${2}x${3}+${4}+${5}" +repage "$E2E_TMP/region.png" &&
+    whole_sphere "$E2E_TMP/region.png" "$2" "$3" >>"$E2E_TMP/why"
+}
 # steps_per_second SEED W H FRAMES TIMES: how fast a seeded run's scene stepped, from
 # timed pictures of its W x H drawable at the default settings. TIMES is a file of
 # "MS PICTURE.png" lines in the order taken (MS on now_ms's clock); the first and the
