@@ -176,11 +176,6 @@ mutter_key() {
   [ "$reply" == ok ]
 }
 
-# descendants PID: every process below PID, children before theirs.
-descendants() {
-  local child
-  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
-}
 # KDE: KWin 5.27, `kwin_wayland --virtual`, which offers the layer shell.
 # - /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 #   container may refuse ("Operation not permitted"): a copy without it runs.
@@ -287,7 +282,7 @@ buffers_made() {
 grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }
 # sphere_on OUTPUT W H: the W x H output shows the saver's whole sphere, not sway's
 # background (which `lit` also takes).
-sphere_on() { grab "$1" "$E2E_TMP/sphere.png" && whole_sphere "$E2E_TMP/sphere.png" "$2" "$3" >/dev/null; }
+sphere_on() { sphere_shown "$E2E_TMP/sphere.png" "$2" "$3" grab "$1" "$E2E_TMP/sphere.png"; }
 # lit OUTPUT: the output shows something drawn.
 lit() {
   grab "$1" "$E2E_TMP/lit.png" &&
