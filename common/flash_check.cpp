@@ -41,6 +41,7 @@ struct KindState {
   std::vector<int64_t> LastFrame;    // per pixel: the frame of its latest transition
   std::vector<uint8_t> Over[2];      // per window position, rising then falling: its flashing area over a quarter
   std::vector<uint64_t> Events;      // per window position: bit i set when it transitioned i frames ago
+  std::vector<int8_t> WindowWay;     // per window position: +1 or -1, its latest transition's way; 0 before one
   int64_t LargestInside;             // the largest flashing area so far, in pixels
   FlashMeasure Measure;              // the worst seen so far
 };
@@ -154,7 +155,10 @@ void Measure(KindState* kind) {
           m.LargestAreaEnd = Check.Frames;
         }
         const uint8_t now = inside * 4 > area ? 1 : 0;
-        if (now != 0 && over[base + x] == 0) {
+        // A transition opposes the one before: the same way again (the area dipping under a
+        // quarter and back as a change spreads over frames) continues it.
+        if (now != 0 && over[base + x] == 0 && kind->WindowWay[base + x] != wanted) {
+          kind->WindowWay[base + x] = wanted;
           uint64_t& events = kind->Events[base + x];
           events |= 1;
           const double flashes = __builtin_popcountll(events) / 2.0;
@@ -177,6 +181,7 @@ void BeginKind(KindState* kind, size_t pixels, size_t windows) {
   kind->LastFrame.assign(pixels, 0);
   for (std::vector<uint8_t>& over : kind->Over) over.assign(windows, 0);
   kind->Events.assign(windows, 0);
+  kind->WindowWay.assign(windows, 0);
   kind->LargestInside = 0;
   kind->Measure = FlashMeasure{};
 }
@@ -264,6 +269,7 @@ void EndFlashCheck() {
     std::vector<int64_t>().swap(kind->LastFrame);
     for (std::vector<uint8_t>& over : kind->Over) std::vector<uint8_t>().swap(over);
     std::vector<uint64_t>().swap(kind->Events);
+    std::vector<int8_t>().swap(kind->WindowWay);
   }
   std::vector<uint8_t>().swap(Check.Moving);
   std::vector<int32_t>().swap(Check.Sums);

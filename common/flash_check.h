@@ -10,8 +10,9 @@
 // an end whose R / (R + G + B) is 0.8 or more. The flashing area of a window at a frame
 // is its pixels whose latest transition of a kind went one way (up, or down) in the
 // last 3 frames (50 ms): concurrent flashes. A window transitions each time that area
-// comes to exceed a quarter of it; two transitions are a flash, an odd one counts as
-// half. A run fails when some window shows more than 3 flashes of one kind in a second.
+// comes to exceed a quarter of it the other way from its last transition (the same way
+// again continues that change); two transitions are a flash, an odd one counts as half.
+// A run fails when some window shows more than 3 flashes of one kind in a second.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -35,44 +35,45 @@ struct LoopSurface {
                          // shows nothing of the current state (new, resized, exposed)
 };
 
-// What a host gives the loop. Every callback gets `Host` back. Times are microseconds
+// What a host gives the loop, filled by name; a callback left out is null. Every callback
+// gets `Host` back. Times are microseconds
 // on one monotonic clock (the host's Now).
 struct FrameTarget {
-  void* Host;
-  int64_t (*Now)(void* host);
+  void* Host = nullptr;
+  int64_t (*Now)(void* host) = nullptr;
   // Handles every event already waiting, never blocks. False ends the run with *code:
   // a dismissal, a closed window, a lost connection (the host keeps its own line).
-  bool (*Poll)(void* host, int* code);
+  bool (*Poll)(void* host, int* code) = nullptr;
   // The surfaces now; their number may change between polls (outputs come and go).
-  int (*SurfaceCount)(void* host);
-  LoopSurface (*Surface)(void* host, int index);
+  int (*SurfaceCount)(void* host) = nullptr;
+  LoopSurface (*Surface)(void* host, int index) = nullptr;
   // Makes the GL context current on surface `index`, with where it draws in *views.
   // False ends the run with 1 (the host keeps its own line).
-  bool (*MakeCurrent)(void* host, int index, SceneViews* views);
+  bool (*MakeCurrent)(void* host, int index, SceneViews* views) = nullptr;
   // Shows what was drawn on surface `index`, which now shows step `step`. False ends
   // the run with 1.
-  bool (*Present)(void* host, int index, int64_t step, int64_t now);
+  bool (*Present)(void* host, int index, int64_t step, int64_t now) = nullptr;
   // Blocks until an input or event may have arrived, a stop signal, or `until` has
   // passed; until < 0: no time limit. Only RunFrameLoop calls it: null on a host that
   // calls StepFrameLoop itself.
-  void (*Wait)(void* host, int64_t until);
+  void (*Wait)(void* host, int64_t until) = nullptr;
   // A stop signal's number, 0 while none came; null on a host without them.
-  int (*Stopped)(void* host);
+  int (*Stopped)(void* host) = nullptr;
 };
 
 struct LoopOptions {
-  int64_t Steps;        // --frames N: N steps, the last shown until the run ends; 0: no end
-  int64_t LeastGap;     // --delay: the least microseconds between two frames; 0: at every step
-  bool ShowFps;         // --fps: the frame rate drawn over each surface's frame
-  bool Unpaced;         // no clock: every step drawn at once, one after another (the
+  int64_t Steps = 0;    // --frames N: N steps, the last shown until the run ends; 0: no end
+  int64_t LeastGap = 0; // --delay: the least microseconds between two frames; 0: at every step
+  bool ShowFps = false; // --fps: the frame rate drawn over each surface's frame
+  bool Unpaced = false; // no clock: every step drawn at once, one after another (the
                         // offscreen tools, where frame N is step N)
   // With ShowFps, the overlay's two steps (CountFpsFrame and DrawFpsOverlay of
   // common/fps_overlay.h on the Linux hosts): one count per frame shown (a new step or
   // the current one drawn again) at its time in seconds, one draw over each surface's
   // frame in the size of its last view. Either null: no overlay (the Windows build,
   // which links no GL of its own).
-  void (*CountFps)(double seconds);
-  void (*DrawFps)(int width, int height);
+  void (*CountFps)(double seconds) = nullptr;
+  void (*DrawFps)(int width, int height) = nullptr;
 };
 
 // A run of the loop between its steps; the host keeps it. Filled by StartFrameLoop.

@@ -10,18 +10,19 @@
 #include "settings/settings.h"
 
 struct SceneStart {
-  SettingsRecord Stored;      // the stored settings: the registry's on Windows, an empty
-                              // store's (DefaultSettings) where nothing is stored
-  const SettingFlags* Flags;  // the four settings as the program's flags give them, every
-                              // layer of flags already read into it (a settings file's
-                              // under the command line's); null: none (the Windows saver)
-  bool Seeded;                // --seed given
-  uint32_t Seed;              // --seed S
-  SceneSeed Unseeded;         // the seed without --seed: the clock with the host's salt, or
-                              // ProcessStart (the offscreen tools)
-  bool Drawn;                 // a GL context is current: the scene set up for the drawable;
-                              // false: its state alone (the state printer)
-  int32_t Width, Height;      // with Drawn: the drawable, device pixels
+  SettingsRecord Stored;                 // the stored settings: the registry's on Windows, an
+                                         // empty store's (DefaultSettings) where nothing is stored
+  const SettingFlags* Flags = nullptr;   // the four settings as the program's flags give them,
+                                         // every layer of flags already read into it (a settings
+                                         // file's under the command line's); null: none (Windows)
+  bool Seeded = false;                   // --seed given
+  uint32_t Seed = 0;                     // --seed S
+  SceneSeed Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0};
+                                         // the seed without --seed: the clock with the host's
+                                         // salt, or ProcessStart (the offscreen tools)
+  bool Drawn = false;                    // a GL context is current: the scene set up for the
+                                         // drawable; false: its state alone (the state printer)
+  int32_t Width = 0, Height = 0;         // with Drawn: the drawable, device pixels
 };
 
 // StartScene with the stored settings, then the flags over them (all four: the flags'

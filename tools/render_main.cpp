@@ -213,32 +213,14 @@ int main(int argc, char** argv) {
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place.
-  StartProgramScene(SceneStart{.Stored = DefaultSettings,
-                               .Flags = &o.Scene,
-                               .Seeded = o.Seeded,
-                               .Seed = o.Seed,
-                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
-                               .Drawn = true,
-                               .Width = width,
-                               .Height = height});
+  StartProgramScene({.Stored = DefaultSettings, .Flags = &o.Scene, .Seeded = o.Seeded, .Seed = o.Seed,
+                     .Drawn = true, .Width = width, .Height = height});
   if (o.FlashCheck) BeginFlashCheck(width, height);
 
   Render.Run = &o;
-  const FrameTarget target = {.Host = nullptr,
-                              .Now = NoClock,
-                              .Poll = Poll,
-                              .SurfaceCount = OneSurface,
-                              .Surface = Surface,
-                              .MakeCurrent = Current,
-                              .Present = Present,
-                              .Wait = NoWait,
-                              .Stopped = nullptr};
-  const int code = RunFrameLoop(target, LoopOptions{.Steps = o.Frames,
-                                                    .LeastGap = 0,
-                                                    .ShowFps = false,
-                                                    .Unpaced = true,
-                                                    .CountFps = nullptr,
-                                                    .DrawFps = nullptr});
+  const FrameTarget target = {.Now = NoClock, .Poll = Poll, .SurfaceCount = OneSurface, .Surface = Surface,
+                              .MakeCurrent = Current, .Present = Present, .Wait = NoWait};
+  const int code = RunFrameLoop(target, {.Steps = o.Frames, .Unpaced = true});
   int status = code == 0 ? Render.Status : 1;
   if (status == 0 && o.WebpOut &&
       !FinishWebp(o.Out, int(WebpFrameStart(o.Frames / o.Every, o.Every)), &error))

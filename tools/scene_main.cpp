@@ -94,32 +94,12 @@ int main(int argc, char** argv) {
   }
 
   // As the saver starts: a load that finds no key, then the flags in its place.
-  StartProgramScene(SceneStart{.Stored = DefaultSettings,
-                               .Flags = &o.Scene,
-                               .Seeded = o.Seeded,
-                               .Seed = o.Seed,
-                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
-                               .Drawn = false,
-                               .Width = 0,
-                               .Height = 0});
+  StartProgramScene({.Stored = DefaultSettings, .Flags = &o.Scene, .Seeded = o.Seeded, .Seed = o.Seed});
   // The frame loop with no surface: every step advances undrawn, as a drawing host's
   // step leaves the state, one after another.
   if (o.Frames > 0) {
-    const FrameTarget target = {.Host = nullptr,
-                                .Now = NoClock,
-                                .Poll = GoOn,
-                                .SurfaceCount = NoSurface,
-                                .Surface = nullptr,
-                                .MakeCurrent = nullptr,
-                                .Present = nullptr,
-                                .Wait = nullptr,
-                                .Stopped = nullptr};
-    FrameLoopRun run = StartFrameLoop(target, LoopOptions{.Steps = o.Frames,
-                                                          .LeastGap = 0,
-                                                          .ShowFps = false,
-                                                          .Unpaced = true,
-                                                          .CountFps = nullptr,
-                                                          .DrawFps = nullptr});
+    const FrameTarget none = {.Now = NoClock, .Poll = GoOn, .SurfaceCount = NoSurface};
+    FrameLoopRun run = StartFrameLoop(none, {.Steps = o.Frames, .Unpaced = true});
     while (StepFrameLoop(run).AtOnce) {
     }
   }

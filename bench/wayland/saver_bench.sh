@@ -49,11 +49,11 @@ held_after() {
 . "$here/../../tests/wayland/lib.sh"
 . "$here/../../tests/wayland/bus_peers.sh"
 
-# measure BIN OUTPUTS: "FRAMES STEPS SAVER_CPU SWAY_CPU TERM_MS", FRAMES the rates of
-# each output joined by slashes.
+# measure BIN OUTPUTS [SCALE]: "FRAMES STEPS SAVER_CPU SWAY_CPU TERM_MS", FRAMES the rates
+# of each output joined by slashes; the first output at SCALE (default 1).
 measure() {
   local bin=$1 outputs=$2 name="sway-$RANDOM" config pid sway_pid log cpu frames f held60 held360 term
-  config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0"
+  config="output HEADLESS-1 resolution 1920x1080@60Hz position 0,0 scale ${3:-1}"
   [ "$outputs" == 2 ] && config="$config
 output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
   SWAY_OUTPUTS=$outputs start_sway "$name" "$config"
@@ -112,7 +112,19 @@ for outputs in 1 2; do
     "  CPU cores, the saver" "$b_saver" "$a_saver" \
     "  CPU cores, sway" "$b_sway" "$a_sway" \
     "  SIGTERM to exit, ms" "$b_term" "$a_term"
+  [ "$outputs" == 1 ] && { b1_saver=$b_saver b1_frames=$b_frames a1_saver=$a_saver a1_frames=$a_frames; }
 done
+# ms_per_frame CORES FRAMES_A_SECOND: the saver's CPU time for each frame it showed.
+ms_per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (f > 0) printf "%.1f", c * 1000 / f; else print "?"}'; }
+# At 150 % (scale 1.5) on the same 1920 x 1080 output: the older build draws the next
+# whole scale's pixels (2560 x 1440), the newer one the output's own.
+read -r b_frames b_steps b_saver b_sway b_term <<<"$(measure "$before" 1 1.5)"
+read -r a_frames a_steps a_saver a_sway a_term <<<"$(measure "$after" 1 1.5)"
+printf '%-44s %-16s %s\n' \
+  "1 output at scale 1.5: frames a second" "$b_frames" "$a_frames" \
+  "  CPU cores, the saver" "$b_saver" "$a_saver" \
+  "  saver CPU per frame, ms, at scale 1" "$(ms_per_frame "$b1_saver" "$b1_frames")" "$(ms_per_frame "$a1_saver" "$a1_frames")" \
+  "  saver CPU per frame, ms, at scale 1.5" "$(ms_per_frame "$b_saver" "$b_frames")" "$(ms_per_frame "$a_saver" "$a_frames")"
 
 # watcher_figures BIN: "CPU_PERCENT WAKEUPS RSS_KB", then one line per idle round:
 # "IDLE_TO_FIRST_BUFFER_MS..." for each output.

@@ -29,24 +29,15 @@ short WaitForDisplay(int fd, short events, int64_t until) {
 }
 
 void StartLinuxScene(const LinuxOptions& options, uint32_t salt, int32_t width, int32_t height) {
-  StartProgramScene(SceneStart{.Stored = DefaultSettings,
-                               .Flags = &options.Scene,
-                               .Seeded = options.Seeded,
-                               .Seed = options.Seed,
-                               .Unseeded = {.Source = SeedSource::Clock, .Value = salt},
-                               .Drawn = true,
-                               .Width = width,
-                               .Height = height});
+  StartProgramScene({.Stored = DefaultSettings, .Flags = &options.Scene, .Seeded = options.Seeded,
+                     .Seed = options.Seed, .Unseeded = {.Source = SeedSource::Clock, .Value = salt}, .Drawn = true,
+                     .Width = width, .Height = height});
 }
 
 int RunLinuxFrameLoop(FrameTarget surfaces, const LinuxOptions& options) {
   StopSignalsToLoop();
   surfaces.Now = Now;
   surfaces.Stopped = Stopped;
-  return RunFrameLoop(surfaces, LoopOptions{.Steps = options.Frames,
-                                            .LeastGap = LinuxLeastGap(options),
-                                            .ShowFps = options.ShowFps,
-                                            .Unpaced = false,
-                                            .CountFps = CountFpsFrame,
-                                            .DrawFps = DrawFpsOverlay});
+  return RunFrameLoop(surfaces, {.Steps = options.Frames, .LeastGap = LinuxLeastGap(options),
+                                 .ShowFps = options.ShowFps, .CountFps = CountFpsFrame, .DrawFps = DrawFpsOverlay});
 }

@@ -44,16 +44,9 @@ int RunWaylandSaver(const LinuxOptions& options) {
     return 1;
   }
   Saver.Options = &options;
-  const int code = RunLinuxFrameLoop(FrameTarget{.Host = nullptr,
-                                                 .Now = nullptr,
-                                                 .Poll = Poll,
-                                                 .SurfaceCount = SurfaceCount,
-                                                 .Surface = Surface,
-                                                 .MakeCurrent = MakeCurrent,
-                                                 .Present = Present,
-                                                 .Wait = Wait,
-                                                 .Stopped = nullptr},
-                                     options);
+  const FrameTarget outputs = {.Poll = Poll, .SurfaceCount = SurfaceCount, .Surface = Surface,
+                               .MakeCurrent = MakeCurrent, .Present = Present, .Wait = Wait};
+  const int code = RunLinuxFrameLoop(outputs, options);
   // Input and a stop signal end without a line; a failure or the surfaces' close with one.
   if (!WaylandEndLine().empty()) std::fprintf(stderr, "%s\n", WaylandEndLine().c_str());
   CloseWaylandDisplay();

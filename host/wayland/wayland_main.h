@@ -5,8 +5,9 @@
 #include "host/linux/linux_flags.h"
 
 // Runs the saver with parsed options on the frame loop; the process start
-// (StartSceneProcess) and WatchStopSignals have run, and the scene's start (StartScene:
-// the defaults, the flags, the seed) comes once the display is open. Returns the exit code for
+// (StartSceneProcess) and WatchStopSignals have run, and the scene starts
+// (StartLinuxScene: the flags, the seed with the process id) on the first surface that
+// draws, in the one context. Returns the exit code for
 // EndProcess, which ends by a recorded stop signal instead: 0 after input, a stop signal
 // or the surfaces' close (that one with a line on stderr), 1 with one line on stderr when
 // a set-up step fails or the connection is lost.

@@ -199,7 +199,12 @@ void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
   o->LogicalWidth = width;
   o->LogicalHeight = height;
 }
-void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+// Sent by xdg-output before version 3 only, whose changes end here instead of at the
+// output's done.
+void OnXdgOutputDone(void* data, zxdg_output_v1*) {
+  OutputSlot* o = static_cast<OutputSlot*>(data);
+  if (o->Redescribed && o->Described) o->NeedsDraw = true;
+}
 void OnXdgOutputName(void*, zxdg_output_v1*, const char*) {}
 void OnXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener XdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone, OnXdgOutputName,

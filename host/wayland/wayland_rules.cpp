@@ -80,9 +80,10 @@ void DevicePixels(int32_t width, int32_t height, const OutputScale& output, int3
   if (output.Preferred120 > 0) {
     *pixelWidth = ScaleRounded(width, output.Preferred120, 120);
     *pixelHeight = ScaleRounded(height, output.Preferred120, 120);
-  } else if (output.ModeWidth > 0 && output.ModeHeight > 0 && output.LogicalWidth > 0 && output.LogicalHeight > 0) {
-    *pixelWidth = ScaleRounded(width, output.ModeWidth, output.LogicalWidth);
-    *pixelHeight = ScaleRounded(height, output.ModeHeight, output.LogicalHeight);
+  } else if (output.ModeWidth > 0 && output.ModeHeight > 0 && width == output.LogicalWidth &&
+             height == output.LogicalHeight) {
+    *pixelWidth = output.ModeWidth;
+    *pixelHeight = output.ModeHeight;
   } else {
     const int32_t scale = output.Scale < 1 ? 1 : output.Scale;
     *pixelWidth = ScaleRounded(width, scale, 1);

@@ -62,9 +62,11 @@ struct OutputScale {
 void TurnedMode(int32_t modeWidth, int32_t modeHeight, int32_t transform, int32_t* width, int32_t* height);
 
 // The device pixels a surface of width x height units (below 1: 1) covers on that
-// output, each side rounded half away from zero: times Preferred120 / 120 where a
-// preferred scale came, else times mode / logical size where both are known, else
-// times the whole scale.
+// output: each side times Preferred120 / 120, rounded half away from zero, where a
+// preferred scale came; else the mode, where the surface is exactly the logical size
+// (it covers the output, and the logical size is in the surface's units: GNOME's
+// layout in device pixels at a whole scale gives a logical size that is the mode);
+// else each side times the whole scale.
 void DevicePixels(int32_t width, int32_t height, const OutputScale& output, int32_t* pixelWidth, int32_t* pixelHeight);
 
 // The buffer of a surface of width x height units on that output. Where DevicePixels

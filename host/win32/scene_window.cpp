@@ -82,14 +82,9 @@ LRESULT OnCreate(SceneSurface& surface, HWND window) {
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(window);
-  StartProgramScene(SceneStart{.Stored = Settings,
-                               .Flags = nullptr,
-                               .Seeded = false,
-                               .Seed = 0,
-                               .Unseeded = {.Source = SeedSource::Clock, .Value = 0},
-                               .Drawn = true,
-                               .Width = int32_t(client.right),
-                               .Height = int32_t(client.bottom)});
+  StartProgramScene({.Stored = Settings, .Flags = nullptr, .Seeded = false,
+                     .Unseeded = {.Source = SeedSource::Clock, .Value = 0}, .Drawn = true,
+                     .Width = int32_t(client.right), .Height = int32_t(client.bottom)});
   wglMakeCurrent(surface.DC, surface.Context);
   // One scene over the window; the monitors are looked at by the first frame.
   surface.Layout = LayOutScenes(nullptr, 0, {0, 0, int32_t(client.right), int32_t(client.bottom)}, false);
@@ -235,22 +230,11 @@ bool SceneWindowMessage(SaverWindow& saver, HWND window, UINT message, WPARAM, L
 }
 
 FrameTarget SceneFrameTarget(SaverWindow& saver) {
-  return {.Host = &saver,
-          .Now = Now,
-          .Poll = Poll,
-          .SurfaceCount = SurfaceCount,
-          .Surface = Surface,
-          .MakeCurrent = MakeCurrent,
-          .Present = Present,
-          .Wait = Wait,
-          .Stopped = nullptr};
+  return {.Host = &saver, .Now = Now, .Poll = Poll, .SurfaceCount = SurfaceCount, .Surface = Surface,
+          .MakeCurrent = MakeCurrent, .Present = Present, .Wait = Wait};
 }
 
 int RunSceneWindow(SaverWindow& saver) {
-  return RunFrameLoop(SceneFrameTarget(saver), LoopOptions{.Steps = 0,
-                                                           .LeastGap = 0,
-                                                           .ShowFps = false,
-                                                           .Unpaced = false,
-                                                           .CountFps = nullptr,
-                                                           .DrawFps = nullptr});
+  // No end, every step, no overlay: the Windows build links no GL of its own to draw one.
+  return RunFrameLoop(SceneFrameTarget(saver), {.Steps = 0, .LeastGap = 0, .ShowFps = false, .Unpaced = false});
 }

@@ -71,16 +71,9 @@ int RunX11Hack(const LinuxOptions& options) {
   // several windows (one per screen) do not draw the same scene.
   const SceneViewport view = HackViewport();
   StartLinuxScene(options, HackWindowId(), view.Width, view.Height);
-  const int code = RunLinuxFrameLoop(FrameTarget{.Host = nullptr,
-                                                 .Now = nullptr,
-                                                 .Poll = Poll,
-                                                 .SurfaceCount = OneSurface,
-                                                 .Surface = Seen,
-                                                 .MakeCurrent = Current,
-                                                 .Present = Present,
-                                                 .Wait = Wait,
-                                                 .Stopped = nullptr},
-                                     options);
+  const FrameTarget window = {.Poll = Poll, .SurfaceCount = OneSurface, .Surface = Seen, .MakeCurrent = Current,
+                              .Present = Present, .Wait = Wait};
+  const int code = RunLinuxFrameLoop(window, options);
   CloseHackWindow();
   return code;
 }

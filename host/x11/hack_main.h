@@ -3,8 +3,9 @@
 #pragma once
 #include "host/linux/linux_flags.h"
 
-// Runs the hack with parsed options; the process start (StartSceneProcess), the
-// settings (ApplySceneSettings) and WatchStopSignals have run. Returns the exit code
+// Runs the hack with parsed options; the process start (StartSceneProcess) and
+// WatchStopSignals have run, and the scene starts (StartLinuxScene: the flags, the seed
+// with the window's id) once the window is open. Returns the exit code
 // for EndProcess, which ends by a recorded stop signal instead: 0 after a stop, a close
 // or a window destroyed during set-up, 1 with one line on stderr when a set-up step fails.
 int RunX11Hack(const LinuxOptions& options);

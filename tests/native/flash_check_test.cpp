@@ -21,6 +21,8 @@ enum class Wave {
   Sine,    // from A to B and back, smoothly, over On + Off frames
   Hop,     // a bar of A two columns wide, in one of On slots across, the rest B: every
            // frame Off slots further on, as lightning moves
+  TwoStep, // Off frames of B, then On of A, but the right half of the rectangle turns A 4
+           // frames after the left: one rise in two steps, then one fall
 };
 
 struct Sequence {
@@ -58,6 +60,9 @@ const Sequence Sequences[] = {
     {"SmallChange", 0, 0, Width, Height, {128, 128, 128}, {150, 150, 150}, Wave::Square, 3, 3, true, 0, 0, 0, 0},
     // Each pixel flashes 6 times a second, but what moves at once is 3 bars of 2 x 32 (14 %).
     {"FastButThinMovement", 0, 0, 20, 32, White, Black, Wave::Hop, 10, 7, true, 0, 0, 6, 192.0 / (43 * 32)},
+    // Three rises and three falls a second, each rise in two steps 4 frames apart (what
+    // a spreading change does): the second step continues the rise, it is no flash.
+    {"RiseInTwoStepsThreeTimesASecond", 0, 0, Width, Height, White, Black, Wave::TwoStep, 10, 10, true, 3, 0, 3, 1},
     // (R - G - B) * 320 of 14.5 against black: under the red threshold.
     {"DarkRedUnderTheRedChange", 0, 0, Width, Height, {60, 0, 0}, Black, Wave::Square, 3, 3, true, 0, 0, 0, 0},
 };
@@ -76,6 +81,7 @@ std::vector<uint8_t> FrameOf(const Sequence& s, int frame) {
   for (int y = s.Y; y < s.Y + s.H; ++y) {
     for (int x = s.X; x < s.X + s.W; ++x) {
       if (s.Shape == Wave::Hop) c = (x - s.X) / 2 == frame * s.Off % s.On ? s.A : s.B;
+      if (s.Shape == Wave::TwoStep) c = frame % period >= s.Off + (x - s.X < s.W / 2 ? 0 : 4) ? s.A : s.B;
       uint8_t* p = &rgba[(size_t(y) * Width + x) * 4];
       p[0] = c.R;
       p[1] = c.G;

@@ -195,10 +195,7 @@ class FrameLoop : public testing::Test {
   static void TearDownTestSuite() { DestroyOffscreen(); }
 };
 
-LoopOptions Paced(int64_t steps = 0, int64_t leastGap = 0) {
-  return LoopOptions{.Steps = steps, .LeastGap = leastGap, .ShowFps = false, .Unpaced = false, .CountFps = nullptr,
-                     .DrawFps = nullptr};
-}
+LoopOptions Paced(int64_t steps = 0, int64_t leastGap = 0) { return LoopOptions{.Steps = steps, .LeastGap = leastGap}; }
 
 // The fake host as the loop's target; without `waits`, a host that steps the loop itself.
 FrameTarget FakeTarget(FakeHost* host, bool waits = true) {
@@ -221,6 +218,17 @@ FakeSurface NewSurface(const FakeSurfaceKind& kind) {
                      .Presented = {},
                      .AfterReset = {},
                      .Reset = false};
+}
+
+// The host of case `c`, its surfaces as the case lists them, the scene started and set up
+// as a drawing host leaves it.
+FakeHost HostFor(const LoopCase& c) {
+  FakeHost host;
+  host.Case = &c;
+  for (const FakeSurfaceKind& kind : c.Surfaces) host.Surfaces.push_back(NewSurface(kind));
+  StartRun();
+  SetUpScene(W, H);
+  return host;
 }
 
 const int64_t Hz60 = Second / 60 + 1, Hz144 = Second / 144, Hz30 = Second / 30;
@@ -254,13 +262,8 @@ const LoopCase Cases[] = {
 TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
   for (const LoopCase& c : Cases) {
     SCOPED_TRACE(c.Name);
-    FakeHost host;
-    host.Case = &c;
-    for (const FakeSurfaceKind& kind : c.Surfaces)
-      host.Surfaces.push_back(NewSurface(kind));
+    FakeHost host = HostFor(c);
     const FrameTarget target = FakeTarget(&host);
-    StartRun();
-    SetUpScene(W, H);
     const int code = RunFrameLoop(target, c.Options);
     EXPECT_EQ(code, c.ExpectedCode);
     EXPECT_FALSE(host.Spun) << "the loop spun on a wait that could not end";
@@ -296,14 +299,10 @@ TEST_F(FrameLoop, EachHostStepsSixtyTimesASecondAndDrawsEachStepOnce) {
 
 // The offscreen tools: no clock, step N drawn as frame N, one after another, each once.
 TEST_F(FrameLoop, UnpacedDrawsEveryStepInTurn) {
-  const LoopCase c = {"unpaced", {{0, 0, false}}, 0, LoopOptions{.Steps = 5, .LeastGap = 0, .ShowFps = false, .Unpaced = true, .CountFps = nullptr, .DrawFps = nullptr}, Second,
-                      Never, 0, Never, Never, 5, 5, 5, {5}, {5}};
-  FakeHost host;
-  host.Case = &c;
-  host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+  const LoopCase c = {"unpaced", {{0, 0, false}}, 0, LoopOptions{.Steps = 5, .Unpaced = true}, Second, Never, 0, Never,
+                      Never, 5, 5, 5, {5}, {5}};
+  FakeHost host = HostFor(c);
   const FrameTarget target = FakeTarget(&host);
-  StartRun();
-  SetUpScene(W, H);
   EXPECT_EQ(RunFrameLoop(target, c.Options), 5);
   EXPECT_EQ(host.Surfaces[0].Presented, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(FrameCounter, 10);
@@ -336,12 +335,8 @@ TEST_F(FrameLoop, FpsCountsEveryFrameShown) {
     options.CountFps = RecordFps;
     options.DrawFps = NoOverlay;
     const LoopCase c = {r.Name, {{r.Refresh, 0, false}}, 0, options, Second, Never, 0, Never, Never, 5, 60, 61, {0}, {0}};
-    FakeHost host;
-    host.Case = &c;
-    host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+    FakeHost host = HostFor(c);
     const FrameTarget target = FakeTarget(&host);
-    StartRun();
-    SetUpScene(W, H);
     Counted = {};
     EXPECT_EQ(RunFrameLoop(target, options), 5);
     const int64_t shown = int64_t(host.Surfaces[0].Presented.size());
@@ -355,12 +350,8 @@ TEST_F(FrameLoop, FpsCountsEveryFrameShown) {
 // the same 60 steps a second, each drawn once, as the waiting loop gives.
 TEST_F(FrameLoop, AHostDrivenByATimerStepsOnItsTicks) {
   const LoopCase c = {"timer", {{0, 0, false}}, 0, Paced(), Second, Never, 0, Never, Never, 5, 60, 61, {60}, {61}};
-  FakeHost host;
-  host.Case = &c;
-  host.Surfaces.push_back(NewSurface(c.Surfaces[0]));
+  FakeHost host = HostFor(c);
   const FrameTarget target = FakeTarget(&host, false);
-  StartRun();
-  SetUpScene(W, H);
   FrameLoopRun loop = StartFrameLoop(target, c.Options);
   FrameStep step = StepFrameLoop(loop);
   int ticks = 1;

@@ -142,6 +142,13 @@ settled_exit() {
   if ended "$1"; then cat "$E2E_TMP/$1.rc"; else echo running; fi
 }
 
+# descendants PID: every process below PID, children before theirs; nothing for a PID
+# that is not a process's number above 1 (below 0 and 1 is every process).
+descendants() {
+  local child
+  [[ ${1:-} =~ ^[1-9][0-9]*$ ]] && [ "$1" != 1 ] || return 0
+  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
+}
 # own_processes TAG [PROGRAM]: the processes (those running PROGRAM, when given) whose
 # environment holds QUILLO_E2E_TAG=TAG. A script hands its tag to what it starts (a
 # daemon hands it on to every hack), so these are its own processes, never another
@@ -189,6 +196,39 @@ whole_sphere() {
   fi
   echo "      drawn ${bw}x${bh} centred at $cx,$cy; a whole sphere in ${2}x$3 is ${want}x$want at $(($2 / 2)),$(($3 / 2))"
   return 1
+}
+# timed_shot NAME: a picture taken by the sourcing script's SHOT_GRAB (FORMAT COMMAND...:
+# COMMAND writes the picture, in ImageMagick's FORMAT, to standard output) into
+# $E2E_TMP/NAME.png, with the middle of the time the grab took appended to
+# $E2E_TMP/times as "MS FILE"; converting it comes after, out of that time.
+timed_shot() {
+  local before after raw="$E2E_TMP/$1.${SHOT_GRAB[0]}"
+  now_ms; before=$REPLY
+  "${SHOT_GRAB[@]:1}" >"$raw" 2>>"$E2E_LOG" || return 1
+  now_ms; after=$REPLY
+  convert "${SHOT_GRAB[0]}:$raw" "$E2E_TMP/$1.png" || return 1
+  echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
+}
+# sphere_shown FILE W H COMMAND...: COMMAND, a picture taken into FILE, succeeds and FILE
+# shows a whole sphere for W x H (whole_sphere); why not, in $E2E_TMP/why.
+# expect_sphere WHAT FILE W H COMMAND...: waits until sphere_shown holds; the result.
+sphere_shown() {
+  local file=$1 w=$2 h=$3
+  shift 3
+  echo "      no picture: $*" >"$E2E_TMP/why"
+  "$@" && whole_sphere "$file" "$w" "$h" >"$E2E_TMP/why"
+}
+expect_sphere() {
+  local what=$1
+  shift
+  if wait_for sphere_shown "$@"; then pass "$what: a whole sphere"
+  else fail "$what: no whole sphere; $(sed 's/^ *//' "$E2E_TMP/why")"; return 1; fi
+}
+# sphere_in_region IMAGE W H X Y: the W x H region at X,Y of IMAGE (one monitor of a
+# picture of several) shows a whole sphere for W x H; why not, added to $E2E_TMP/why.
+sphere_in_region() {
+  convert "$1" -crop "${2}x${3}+${4}+${5}" +repage "$E2E_TMP/region.png" &&
+    whole_sphere "$E2E_TMP/region.png" "$2" "$3" >>"$E2E_TMP/why"
 }
 # steps_per_second SEED W H FRAMES TIMES: how fast a seeded run's scene stepped, from
 # timed pictures of its W x H drawable at the default settings. TIMES is a file of

@@ -130,29 +130,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillo-match-frames: %s\n", error.c_str());
     return 1;
   }
-  StartProgramScene(SceneStart{.Stored = DefaultSettings,
-                               .Flags = nullptr,
-                               .Seeded = true,
-                               .Seed = uint32_t(seed),
-                               .Unseeded = {.Source = SeedSource::ProcessStart, .Value = 0},
-                               .Drawn = true,
-                               .Width = Match.Width,
-                               .Height = Match.Height});
-  const FrameTarget target = {.Host = nullptr,
-                              .Now = NoClock,
-                              .Poll = Poll,
-                              .SurfaceCount = OneSurface,
-                              .Surface = Surface,
-                              .MakeCurrent = Current,
-                              .Present = Present,
-                              .Wait = NoWait,
-                              .Stopped = nullptr};
-  RunFrameLoop(target, LoopOptions{.Steps = frames,
-                                   .LeastGap = 0,
-                                   .ShowFps = false,
-                                   .Unpaced = true,
-                                   .CountFps = nullptr,
-                                   .DrawFps = nullptr});
+  StartProgramScene({.Stored = DefaultSettings, .Seeded = true, .Seed = uint32_t(seed), .Drawn = true,
+                     .Width = Match.Width, .Height = Match.Height});
+  const FrameTarget target = {.Now = NoClock, .Poll = Poll, .SurfaceCount = OneSurface, .Surface = Surface,
+                              .MakeCurrent = Current, .Present = Present, .Wait = NoWait};
+  RunFrameLoop(target, {.Steps = frames, .Unpaced = true});
   DestroyOffscreen();
   for (size_t i = 0; i < Match.Pictures.size(); ++i)
     std::printf("%s %" PRId64 " %.3f\n", argv[first + int(i)], Match.BestFrame[i], Match.BestDifference[i]);

@@ -11,14 +11,9 @@ names() { swaymsg -t get_outputs -r | grep -o '"name": "HEADLESS-[0-9]*"' | cut 
 twenty() { [ "$(names | wc -l)" -eq 20 ]; }
 wait_for twenty || fail "sway has $(names | wc -l) outputs, not 20"
 
-whole() { grab "$1" "$E2E_TMP/$1.png" && whole_sphere "$E2E_TMP/$1.png" 160 120 >"$E2E_TMP/why"; }
 saver run
 for output in $(names | sort -t- -k2 -n); do
-  if wait_for whole "$output"; then
-    pass "$output shows a whole sphere"
-  else
-    fail "$output never showed a whole sphere: $(cat "$E2E_TMP/why")"
-  fi
+  expect_sphere "$output" "$E2E_TMP/$output.png" 160 120 grab "$output" "$E2E_TMP/$output.png"
 done
 check "the saver runs" running run
 kill -TERM "$(pid_of run)"

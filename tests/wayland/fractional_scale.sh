@@ -8,6 +8,9 @@
 # - sway 1.7 offers no wp_fractional_scale_v1: the device size is the output's mode
 #   and xdg-output's logical size (1280 x 720) the viewport's destination;
 # - KWin 5.27 offers it: its preferred scale, with wp_viewporter.
+# A whole scale keeps its buffer scale: GNOME at 200 % (mutter 43 nested, its layout in
+# device pixels, so xdg-output's logical size is the mode's, 1280 x 720, for a 640 x 360
+# window) draws 1280 x 720 at buffer scale 2, not the window's units stretched.
 . "$(dirname "$0")/lib.sh"
 [ -x "${QUILLO_RENDER:-}" ] || { echo "QUILLO_RENDER does not name a program" >&2; exit 1; }
 frames=30 seed=12345
@@ -46,4 +49,24 @@ if /usr/bin/python3 -c 'import dbus' 2>/dev/null && [ -x "${QUILLO_KWIN_KEY:-}" 
   device_pixels kwin kwin_grab Virtual-0
 else
   fail "python3-dbus or QUILLO_KWIN_KEY is missing: KWin is not tried (tools/install-deps installs it)"
+fi
+
+# GNOME: the whole picture at 1280 x 720, every buffer 1280 x 720 at buffer scale 2.
+if command -v mutter >/dev/null; then
+  frames=20 seed=4242
+  expected="$E2E_TMP/render-mutter.png" shot="$E2E_TMP/mutter.png"
+  "$QUILLO_RENDER" --width 1280 --height 720 --frames "$frames" --seed "$seed" --out "$expected"
+  convert "$expected" -alpha off "$expected"
+  MUTTER_SCALE=2 start_mutter_nested nested 1280 720 1
+  saver_logged mutter-saver "$E2E_TMP/mutter.log" --seed "$seed" --frames "$frames"
+  mutter_shows() { mutter_grab "$shot" && same_frame "$shot" "$expected"; }
+  wait_for mutter_shows
+  same_picture "mutter at scale 2: the 1280 x 720 frame" "$shot" "$expected"
+  expect_eq "mutter at scale 2: the buffers made" 1280x720 "$(buffers_made "$E2E_TMP/mutter.log" | cut -d' ' -f1 | sort -u)"
+  expect_eq "mutter at scale 2: the buffer scale" 2 \
+    "$(sed -n 's/.*-> wl_surface@[0-9]*\.set_buffer_scale(\([0-9]*\)).*/\1/p' "$E2E_TMP/mutter.log" | sort -u)"
+  kill -TERM "$(pid_of mutter-saver)"
+  expect_eq "mutter at scale 2: SIGTERM ends it by the signal" 143 "$(wait_exit mutter-saver)"
+else
+  fail "mutter is not installed: GNOME is not tried (tools/install-deps installs it)"
 fi

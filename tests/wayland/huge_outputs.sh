@@ -20,7 +20,7 @@ wide_centred() {
   echo "      drawn ${bw:-?}x${bh:-?} at ${bx:-?},${by:-?} in 2000x60" >"$E2E_TMP/why"
   [ -n "${by:-}" ] && (( bh >= 45 && bw >= 45 && bw <= 60 && bx + bw / 2 > 980 && bx + bw / 2 < 1020 ))
 }
-square_whole() { shot HEADLESS-2 0.05 && whole_sphere "$E2E_TMP/HEADLESS-2.png" 409 409 >"$E2E_TMP/why"; }
+square_whole() { sphere_shown "$E2E_TMP/HEADLESS-2.png" 409 409 shot HEADLESS-2 0.05; }
 
 saver run --seed 3
 if wait_for wide_centred; then

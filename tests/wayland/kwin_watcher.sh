@@ -29,8 +29,8 @@ saver_of() { local w; w=$(watcher_pid); [ -n "$w" ] && pgrep -P "$w"; }
 has_saver() { [ -n "$(saver_of)" ]; }
 no_saver() { [ -z "$(saver_of)" ]; }
 shows() {
-  kwin_grab Virtual-0 "$E2E_TMP/left.png" && whole_sphere "$E2E_TMP/left.png" "$w" "$h" >/dev/null &&
-    kwin_grab Virtual-1 "$E2E_TMP/right.png" && whole_sphere "$E2E_TMP/right.png" "$w" "$h" >/dev/null
+  sphere_shown "$E2E_TMP/left.png" "$w" "$h" kwin_grab Virtual-0 "$E2E_TMP/left.png" &&
+    sphere_shown "$E2E_TMP/right.png" "$w" "$h" kwin_grab Virtual-1 "$E2E_TMP/right.png"
 }
 key_ends() { kwin_key; no_saver; }
 

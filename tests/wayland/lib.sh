@@ -23,6 +23,9 @@ E2E_LOG="$E2E_TMP/stderr.log"
 . "$(dirname "${BASH_SOURCE[0]}")/../support/e2e_common.sh"
 # The compositor's user reaches its configuration through here.
 chmod 755 "$E2E_TMP"
+# The saver's and the watcher's settings file: none unless a script writes one, whatever
+# the user running the tests keeps in ~/.config.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 
 as_user=()
 compositor_user=$(id -un)
@@ -126,7 +129,8 @@ start_mutter() {
   unset SWAYSOCK
 }
 # start_mutter_nested NAME W H COUNT: mutter in a window on a private Xvfb, COUNT dummy
-# monitors of W x H side by side; MUTTER_X names the Xvfb.
+# monitors of W x H pixels side by side (MUTTER_SCALE their whole scale, 1 when unset);
+# MUTTER_X names the Xvfb.
 start_mutter_nested() {
   local name=$1 run home
   command -v Xvfb >/dev/null || { fail "Xvfb is not installed (tools/install-deps installs it)"; exit 1; }
@@ -142,6 +146,7 @@ start_mutter_nested() {
   mutter_bus "$name" "$home" "$run"
   start "$name" "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" DISPLAY="$MUTTER_X" \
     DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" MUTTER_DEBUG_NUM_DUMMY_MONITORS="$4" MUTTER_DEBUG_DUMMY_MODE_SPECS="${2}x$3" \
+    ${MUTTER_SCALE:+MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$MUTTER_SCALE"} \
     mutter --nested --wayland --no-x11 --wayland-display wayland-1
   E2E_COMPOSITORS+=("$name")
   wait_for has_socket "$run" || { fail "nested mutter did not start: $(tail -n 3 "$E2E_LOG")"; exit 1; }
@@ -171,11 +176,6 @@ mutter_key() {
   [ "$reply" == ok ]
 }
 
-# descendants PID: every process below PID, children before theirs.
-descendants() {
-  local child
-  for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
-}
 # KDE: KWin 5.27, `kwin_wayland --virtual`, which offers the layer shell.
 # - /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 #   container may refuse ("Operation not permitted"): a copy without it runs.
@@ -282,7 +282,7 @@ buffers_made() {
 grab() { grim -o "$1" - 2>>"$E2E_LOG" | convert png:- -alpha off "$2" 2>>"$E2E_LOG"; }
 # sphere_on OUTPUT W H: the W x H output shows the saver's whole sphere, not sway's
 # background (which `lit` also takes).
-sphere_on() { grab "$1" "$E2E_TMP/sphere.png" && whole_sphere "$E2E_TMP/sphere.png" "$2" "$3" >/dev/null; }
+sphere_on() { sphere_shown "$E2E_TMP/sphere.png" "$2" "$3" grab "$1" "$E2E_TMP/sphere.png"; }
 # lit OUTPUT: the output shows something drawn.
 lit() {
   grab "$1" "$E2E_TMP/lit.png" &&

@@ -9,19 +9,14 @@ start_sway sway "$TWO_OUTPUTS
 output HEADLESS-3 resolution 400x300 position 0,270"
 
 outputs() { swaymsg -t get_outputs -r | grep -o '"name": "[^"]*"' | cut -d'"' -f4 | sort | tr '\n' ' '; }
-whole() { grab "$1" "$E2E_TMP/$1.png" && whole_sphere "$E2E_TMP/$1.png" "$2" "$3" >"$E2E_TMP/why"; }
 
 saver run
-wait_for whole HEADLESS-1 480 270 || fail "HEADLESS-1 never showed a whole sphere: $(cat "$E2E_TMP/why")"
+expect_sphere HEADLESS-1 "$E2E_TMP/HEADLESS-1.png" 480 270 grab HEADLESS-1 "$E2E_TMP/HEADLESS-1.png"
 expect_eq "outputs at the start" "HEADLESS-1 HEADLESS-2 " "$(outputs)"
 
 swaymsg create_output >/dev/null
 wait_for bash -c "swaymsg -t get_outputs -r | grep -q HEADLESS-3" || fail "create_output made no HEADLESS-3"
-if wait_for whole HEADLESS-3 400 300; then
-  pass "the added output shows a whole sphere"
-else
-  fail "the added output never showed a whole sphere: $(cat "$E2E_TMP/why")"
-fi
+expect_sphere "the added output" "$E2E_TMP/HEADLESS-3.png" 400 300 grab HEADLESS-3 "$E2E_TMP/HEADLESS-3.png"
 check "the added output animates" wait_for animating HEADLESS-3
 
 swaymsg output HEADLESS-2 disable >/dev/null

@@ -3,7 +3,8 @@
 # each output comes to hold the frame quillomarent-render draws offscreen for the same
 # seed, settings and frame count at that output's size in pixels (same_picture's
 # tolerance), the scale-2 output drawn at twice its logical size, so one frame shows on
-# both. With --fps the rate shows in each output's corner.
+# both. With --fps the rate shows in each output's corner. Settings from the settings
+# file reach the frames as flags do, a flag given winning over the file's line.
 . "$(dirname "$0")/lib.sh"
 [ -x "${QUILLO_RENDER:-}" ] || { echo "QUILLO_RENDER does not name a program" >&2; exit 1; }
 # The sizes of the hack's window test, where the two GL paths are known to agree within
@@ -57,3 +58,24 @@ for row in "${cases[@]}"; do
   kill -TERM "$(pid_of "run$n")"
   expect_eq "$what: SIGTERM while holding the last frame ends by the signal" 143 "$(wait_exit "run$n")"
 done
+
+# The settings file: its lines as the flags, the command line's colour over the file's,
+# a bad line warned about and ignored.
+mkdir -p "$XDG_CONFIG_HOME/quillomarent"
+conf="$XDG_CONFIG_HOME/quillomarent/quillomarent.conf"
+printf '# mine\r\nmain-colour = 40\r\ncoverage = 13\r\nspawn-points = 33\r\nbogus = 1\r\n' >"$conf"
+saver file --seed 5 --frames 20 --main-colour 100
+for output in "HEADLESS-1 320 240" "HEADLESS-2 640 480"; do
+  read -r name w h <<<"$output"
+  expected="$E2E_TMP/render-file-$name.png" shot="$E2E_TMP/out-file-$name.png"
+  "$QUILLO_RENDER" --width "$w" --height "$h" --frames 20 --seed 5 --main-colour 100 --coverage 13 --spawn-points 33 \
+    --out "$expected"
+  convert "$expected" -alpha off "$expected"
+  wait_for shows "$name" "$expected" "$shot" 0
+  same_picture "settings from the file, $name" "$shot" "$expected"
+done
+kill -TERM "$(pid_of file)"
+expect_eq "the run with the settings file ends by SIGTERM" 143 "$(wait_exit file)"
+check "the bad line's warning, with the file and line" \
+  grep -qxF "quillomarent: $conf:5: unknown setting 'bogus'; the line is ignored" "$E2E_LOG"
+rm -r "$XDG_CONFIG_HOME"

@@ -13,16 +13,8 @@ w=320 h=240 seed=4242
 # it; a timestamp's error of a few milliseconds is then well under 1 %.
 span=4
 
-# timed_shot NAME: a picture of HEADLESS-1 into NAME.png, with the middle of the time
-# grim took to read it appended to $E2E_TMP/times as "MS FILE".
-timed_shot() {
-  local before after
-  now_ms; before=$REPLY
-  grim -o HEADLESS-1 -t ppm "$E2E_TMP/$1.ppm" 2>>"$E2E_LOG" || return 1
-  now_ms; after=$REPLY
-  convert "$E2E_TMP/$1.ppm" "$E2E_TMP/$1.png" || return 1
-  echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
-}
+# timed_shot's pictures (e2e_common.sh): HEADLESS-1, as grim reads it.
+SHOT_GRAB=(ppm grim -o HEADLESS-1 -t ppm -)
 
 now_ms; started=$REPLY
 saver steps --seed "$seed" --delay 50000

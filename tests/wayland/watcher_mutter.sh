@@ -41,8 +41,7 @@ shown() {
   has_saver && mutter_grab "$E2E_TMP/whole.png" || return 1
   local x
   for x in 0 "$w"; do
-    convert "$E2E_TMP/whole.png" -crop "${w}x$h+$x+0" +repage "$E2E_TMP/monitor.png" &&
-      whole_sphere "$E2E_TMP/monitor.png" "$w" "$h" >/dev/null || return 1
+    sphere_in_region "$E2E_TMP/whole.png" "$w" "$h" "$x" 0 || return 1
   done
 }
 key_ends() { key && no_saver; }

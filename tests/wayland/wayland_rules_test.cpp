@@ -77,7 +77,7 @@ TEST(SurfaceBuffer, TableOfScales) {
                     kwin1 = {1, 120, 1920, 1080, 1920, 1080}, kwin2 = {2, 240, 1280, 720, 640, 360},
                     turnedHalf = {2, 0, 1080, 1920, 720, 1280}, unknown = {2, 0, 0, 0, 0, 0},
                     noLogical = {2, 0, 1920, 1080, 0, 0}, odd = {2, 150, 0, 0, 0, 0},
-                    hugeHalf = {2, 180, 12288, 6912, 8192, 4608};
+                    hugeHalf = {2, 180, 12288, 6912, 8192, 4608}, layoutInPixels = {2, 0, 1920, 1080, 1920, 1080};
   const struct {
     const char* What;
     int32_t Width, Height;
@@ -98,6 +98,9 @@ TEST(SurfaceBuffer, TableOfScales) {
       {"turned a quarter at 1.5", 720, 1280, turnedHalf, true, "1080x1920 scale 1 viewport scene 0,0 1080x1920"},
       {"1.25, rounded half away from zero", 1001, 3, odd, true, "1251x4 scale 1 viewport scene 0,0 1251x4"},
       {"no viewporter: the whole scale", 1280, 720, swayHalf, false, "2560x1440 scale 2 scene 0,0 2560x1440"},
+      // A surface that is not the logical size: the logical size is in other units.
+      {"GNOME at 2, its layout in pixels", 960, 540, layoutInPixels, true, "1920x1080 scale 2 scene 0,0 1920x1080"},
+      {"a surface smaller than the output", 1000, 700, swayHalf, true, "2000x1400 scale 2 scene 0,0 2000x1400"},
       // Past the most pixels: divided, still stretched.
       {"huge at 1.5", 8192, 4608, hugeHalf, true, "4096x2304 scale 1 viewport scene 0,0 4096x2304"},
   };

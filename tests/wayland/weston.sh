@@ -18,12 +18,7 @@ shot_weston() {
   file=$(ls "$E2E_TMP/shots"/wayland-screenshot-*.png 2>/dev/null | head -n1)
   [ -n "$file" ] && convert "$file" -alpha off "$E2E_TMP/shots/last.png"
 }
-whole() { shot_weston && whole_sphere "$E2E_TMP/shots/last.png" 640 360 >"$E2E_TMP/why"; }
-if wait_for whole; then
-  pass "the fallback covers the output with a whole sphere"
-else
-  fail "no whole sphere on weston's output: $(cat "$E2E_TMP/why" 2>/dev/null)"
-fi
+expect_sphere "the fallback covers weston's output" "$E2E_TMP/shots/last.png" 640 360 shot_weston
 check "the saver runs" running run
 kill -TERM "$(pid_of run)"
 # How soon is a measure (bench/), not a check: the ceiling is only for the ending itself.

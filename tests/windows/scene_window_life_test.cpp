@@ -298,12 +298,7 @@ int DrawFrames(int64_t steps) {
   target.Wait = [](void*, int64_t until) {
     if (until < 0) PostQuitMessage(0);  // the hold: nothing more will be drawn
   };
-  return RunFrameLoop(target, LoopOptions{.Steps = steps,
-                                          .LeastGap = 0,
-                                          .ShowFps = false,
-                                          .Unpaced = true,
-                                          .CountFps = nullptr,
-                                          .DrawFps = nullptr});
+  return RunFrameLoop(target, {.Steps = steps, .Unpaced = true});
 }
 
 // A window of the saver's class style (its own DC, which the GL context keeps) whose

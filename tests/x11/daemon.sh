@@ -55,8 +55,7 @@ check "each runs with XSCREENSAVER_WINDOW set" bash -c "for p in $(hack_pids); d
 # screen_ok SCREEN W H: the whole sphere, a dark core, green patches on that screen.
 screen_ok() {
   local file="$E2E_TMP/screen$1.png" r g b core
-  shot "$file" "$1"
-  whole_sphere "$file" "$2" "$3" >"$E2E_TMP/why" || return 1
+  sphere_shown "$file" "$2" "$3" shot "$file" "$1" || return 1
   # The core: an opaque dark grey disc (0.15 of full scale, 38) at the centre, 0.16 of H
   # across; caps and patches only add to it, so nothing inside it is darker.
   core=$(( $3 / 20 ))

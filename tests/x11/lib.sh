@@ -190,14 +190,7 @@ start_daemon() {
   wait_for xscreensaver-command -time >/dev/null 2>&1 ||
     { fail "the daemon did not answer: $(tail -n 5 "$E2E_LOG")"; exit 1; }
 }
-descendants() {
-  local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-    echo "$child"
-    descendants "$child"
-  done
-}
-daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null || echo 0)" | tr '\n' ' '; }
+daemon_tree() { descendants "$(cat "$E2E_TMP/daemon.pid" 2>/dev/null)" | tr '\n' ' '; }
 # daemon_failures PROGRAM: the daemon's lines on children that ended abnormally, those
 # that name PROGRAM (the hack; the daemon names a child by its command's first word)
 # first, then "|", then the rest: its own helpers', such as the GL visual probe that

@@ -68,9 +68,7 @@ if wait_for hack_runs; then
 else
   fail "activated, mate-screensaver runs no $hack: $(tail -n 5 "$E2E_LOG")"
 fi
-sphere_shown() { shot "$E2E_TMP/screen.png" && whole_sphere "$E2E_TMP/screen.png" 640 480 >"$E2E_TMP/why"; }
-if wait_for sphere_shown; then pass "the screen shows a whole sphere"
-else fail "the screen shows no whole sphere: $(cat "$E2E_TMP/why")"; fi
+expect_sphere "the saver's screen" "$E2E_TMP/screen.png" 640 480 shot "$E2E_TMP/screen.png"
 [ -n "${QUILLO_PICTURE:-}" ] && cp "$E2E_TMP/screen.png" "$QUILLO_PICTURE"
 
 as_saver mate-screensaver-command --deactivate >>"$E2E_LOG" 2>&1

@@ -5,11 +5,6 @@
 # monitors side by side of one size, then two of different sizes.
 . "$(dirname "$0")/lib.sh"
 
-# whole_on NAME W H X Y: the last screenshot, cut to that monitor, shows a whole sphere.
-whole_on() {
-  convert "$E2E_TMP/screen.png" -crop "${2}x${3}+${4}+${5}" +repage "$E2E_TMP/$1.png" &&
-    whole_sphere "$E2E_TMP/$1.png" "$2" "$3" >>"$E2E_TMP/why"
-}
 
 # The rows: the screen, then each monitor as W H X Y.
 for row in "1280x400|640 400 0 0|640 400 640 0" "1280x600|800 600 0 0|480 270 800 0"; do
@@ -24,7 +19,9 @@ for row in "1280x400|640 400 0 0|640 400 640 0" "1280x600|800 600 0 0|480 270 80
   # Both monitors at once, from one screenshot, until the held last frame shows them.
   both_whole() {
     : >"$E2E_TMP/why"
-    shot "$E2E_TMP/screen.png" && whole_on first $first && whole_on second $second
+    # shellcheck disable=SC2086 # a monitor's W H X Y, one a word
+    shot "$E2E_TMP/screen.png" && sphere_in_region "$E2E_TMP/screen.png" $first &&
+      sphere_in_region "$E2E_TMP/screen.png" $second
   }
   if wait_for both_whole; then
     pass "$screen: a whole sphere centred on each monitor ($first; $second)"

@@ -12,20 +12,12 @@ w=320 h=240 seed=4242
 # it; a timestamp's error of a few milliseconds is then well under 1 %.
 span=4
 
-# timed_shot NAME: a picture of the window into NAME.png, with the middle of the time
-# the server took to read it appended to $E2E_TMP/times as "MS FILE".
-timed_shot() {
-  local before after
-  now_ms; before=$REPLY
-  xwd -id "$WIN_ID" -silent >"$E2E_TMP/$1.xwd" || return 1
-  now_ms; after=$REPLY
-  convert "xwd:$E2E_TMP/$1.xwd" "$E2E_TMP/$1.png" || return 1
-  echo "$(((before + after) / 2)) $E2E_TMP/$1.png" >>"$E2E_TMP/times"
-}
 drawn() { shot_window "$E2E_TMP/drawn.png" "$WIN_ID" && [ "$(lit_percent "$E2E_TMP/drawn.png")" -gt 0 ]; }
 
 for delay in 0 50000; do
   open_window "$w" "$h"
+  # timed_shot's pictures (e2e_common.sh): the window, as the server reads it.
+  SHOT_GRAB=(xwd xwd -id "$WIN_ID" -silent)
   now_ms; started=$REPLY
   hack "steps$delay" --window-id "$WIN_ID" --seed "$seed" --delay "$delay"
   wait_for drawn || fail "--delay $delay: the window never showed a frame"
@@ -39,6 +31,7 @@ done
 # another for 2 s change only when a frame is drawn: about 4 times, where a hack that
 # drew every step would change at nearly every picture.
 open_window "$w" "$h"
+SHOT_GRAB=(xwd xwd -id "$WIN_ID" -silent)
 hack slow --window-id "$WIN_ID" --seed "$seed" --delay 500000
 wait_for drawn || fail "--delay 500000: the window never showed a frame"
 : >"$E2E_TMP/times"

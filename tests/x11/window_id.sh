@@ -11,8 +11,7 @@
 start_x -screen 0 1280x800x24
 
 # wait_sphere FILE WINDOW W H: until WINDOW shows a whole sphere for W x H.
-sphere_in() { shot_window "$1" "$2" && whole_sphere "$1" "$3" "$4" >"$E2E_TMP/why"; }
-wait_sphere() { wait_for sphere_in "$@" || { cat "$E2E_TMP/why"; return 1; }; }
+wait_sphere() { wait_for sphere_shown "$1" "$3" "$4" shot_window "$1" "$2" || { cat "$E2E_TMP/why"; return 1; }; }
 
 open_window 320 240
 hack given --window-id "$WIN_ID"

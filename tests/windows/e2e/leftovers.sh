@@ -9,7 +9,8 @@ expect_eq "saver, host and probe processes left in this prefix" "" "${left% }"
 
 if [ -f "$E2E_STATE/nested-sessions" ]; then
   while read -r prefix xvfb; do
-    check "the nested Xvfb $xvfb has ended" bash -c "! kill -0 $xvfb 2>/dev/null"
+    # By its name too: on a busy machine the number may have gone to another process since.
+    check "the nested Xvfb $xvfb has ended" bash -c "[[ \$(cat /proc/$xvfb/comm 2>/dev/null) != Xvfb ]]"
     left=$(prefix_processes "$prefix" 'wine|\.exe|\.scr' | tr '\n' ' ')
     expect_eq "processes of the nested prefix $prefix" "" "$left"
   done <"$E2E_STATE/nested-sessions"
