@@ -331,8 +331,3 @@ SettingFlags DefaultSettingFlags() {
   SetFlagDefaults({SceneFlags}, &flags, &error);
   return flags;
 }
-
-SettingsRecord SettingsFromFlags(const SettingFlags& flags) {
-  return SettingsRecord{int32_t(flags.MainColour), float(flags.Coverage), float(flags.ChangeRate),
-                        int32_t(flags.SpawnPoints)};
-}

@@ -11,8 +11,9 @@
 # - CPU cores busy, user plus system time over the same 10 s, the saver's and sway's;
 # - milliseconds from SIGTERM, sent while it draws, to the saver's exit.
 # Then the idle watcher (--idle) of the newer build alone, on two 1920 x 1080 outputs:
-# - over 60 s of waiting: its CPU time, its voluntary context switches (wake-ups) and its
-#   resident memory; the goal is no wake-up and under 0.1 % of one core;
+# - over 60 s of waiting, serving org.freedesktop.ScreenSaver on a session bus of its
+#   own: its CPU time, its voluntary context switches (wake-ups) and its resident
+#   memory; the goal is no wake-up and under 0.1 % of one core;
 # - milliseconds from the compositor's idle event to the saver's first buffer on each
 #   output, from the clients' protocol logs (one clock for both processes), three times.
 # A benchmark, not a test: the figures depend on the machine and its load.
@@ -46,6 +47,7 @@ held_after() {
 }
 
 . "$here/../../tests/wayland/lib.sh"
+. "$here/../../tests/wayland/bus_peers.sh"
 
 # measure BIN OUTPUTS [SCALE]: "FRAMES STEPS SAVER_CPU SWAY_CPU TERM_MS", FRAMES the rates
 # of each output joined by slashes; the first output at SCALE (default 1).
@@ -130,7 +132,10 @@ watcher_figures() {
   local bin=$1 name="sway-$RANDOM" pid v0 v1 t0 t1 log round
   SWAY_OUTPUTS=2 start_sway "$name" "output HEADLESS-1 resolution 1920x1080@60Hz position 0,0
 output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
-  env -u DBUS_SESSION_BUS_ADDRESS "$bin/quillomarent" --idle 86400 --verbose 2>"$E2E_TMP/waiting.err" &
+  # With a session bus of its own, as on a wlroots desktop: the watcher serves
+  # org.freedesktop.ScreenSaver there while it waits.
+  private_bus watcher
+  DBUS_SESSION_BUS_ADDRESS=$BUS "$bin/quillomarent" --idle 86400 --verbose 2>"$E2E_TMP/waiting.err" &
   pid=$!
   wait_for grep -q 'idle source' "$E2E_TMP/waiting.err" || { fail "the watcher never started"; exit 1; }
   v0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
@@ -142,6 +147,10 @@ output HEADLESS-2 resolution 1920x1080@60Hz position 1920,0"
     'BEGIN {printf "%.3f %d %d\n", t / hz / 60 * 100, v, rss}'
   kill -TERM "$pid"
   wait "$pid"
+  # Here, not at the script's exit: this runs in a subshell whose output is read to its
+  # end, and the bus holds that output open.
+  kill "$BUS_PID"
+  wait "$BUS_PID"
   log="$E2E_TMP/watcher.debug"
   WAYLAND_DEBUG=client env -u DBUS_SESSION_BUS_ADDRESS "$bin/quillomarent" --idle 1 2>"$log" &
   pid=$!

@@ -20,6 +20,9 @@ fail() {
   E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 pass() { echo "ok:   $*"; }
+# progress WHAT: a line before a step that waits, with the script's age, so that a run
+# its test's timeout ends shows which step it was in.
+progress() { echo "--    $* (${SECONDS} s in)"; }
 # check DESCRIPTION COMMAND...: passes when COMMAND succeeds.
 check() {
   local what=$1

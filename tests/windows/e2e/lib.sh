@@ -272,13 +272,19 @@ dialog_strip() {
 # given. The script writes its prefix and Xvfb there; afterwards nothing of that session
 # may be left. The report folder is $E2E_TMP/NAME.
 nested_session() {
-  local name=$1 script=$2 report="$E2E_TMP/$1" status nested_prefix nested_xvfb nested_xephyr left
+  local name=$1 script=$2 report="$E2E_TMP/$1" session status nested_prefix nested_xvfb nested_xephyr left
   shift 2
   [ -x "${QUILLO_WINE_SESSION:-}" ] || { fail "QUILLO_WINE_SESSION does not name tools/wine-session"; return; }
   mkdir -p "$report"
-  env "$@" "$QUILLO_WINE_SESSION" bash "$script" "$report" >"$report.log" 2>&1 </dev/null
+  : >"$report.log"
+  env "$@" "$QUILLO_WINE_SESSION" bash "$script" "$report" >"$report.log" 2>&1 </dev/null &
+  session=$!
+  # Its lines as they come, so that a run ended by the test's timeout shows where the
+  # nested session stood. tail reads a file, so no program the session leaves running can
+  # hold this script's output open; it ends once the session has, after its last lines.
+  tail -n +1 -s 0.2 -f --pid="$session" "$report.log" | sed -u 's/^/  nested: /'
+  wait "$session"
   status=$?
-  sed 's/^/  nested: /' "$report.log"
   expect_eq "the nested session's checks" 0 "$status"
 
   nested_prefix=$(cat "$report/prefix" 2>/dev/null)

@@ -11,6 +11,7 @@
 . "$(dirname "$0")/spheres.sh"
 report_nested_session "$1"
 
+progress "the monitors Wine sees"
 expect_eq "the monitors Wine sees" "monitor=0,0,640,360 monitor=640,0,1280,360 virtual=0,0,1280,360" \
   "$(probe monitors | paste -sd' ')"
 on_exit "wine_reg delete '$SETTINGS_KEY' /f"
@@ -38,10 +39,15 @@ timed_left() {
 }
 
 # --- Frames a second on two monitors.
+progress "the traced saver: its window and spheres"
 xdotool mousemove 300 200
 started_s=$(date +%s)
+now_ms
+started_ms=$REPLY
 start traced env WINEDEBUG=+timestamp,trace+wgl bash -c 'exec wine "$1" /s 2>"$2"' traced "$QUILLO_SCR" "$trace"
 saver=$(window WindowsScreenSaverClass "Screen Saver")
+# The saver seeds from the clock before it shows its window: in one of these seconds.
+shown_s=$(date +%s)
 if [ -z "$saver" ]; then
   fail "no saver window on two monitors; on the screen:"
   screen_windows
@@ -50,6 +56,7 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
   # From the swap after the spheres showed, the next 120: a frame rate over two seconds
   # at 60.
   first=$(swap_times | wc -l)
+  progress "121 swaps after swap $first"
   if wait_for swaps_at_least $((first + 121)); then
     read -r frames seconds rate < <(swap_times | sed -n "$((first + 1))p;$((first + 121))p" | paste -sd' ' |
       awk '{ s = $2 - $1; printf "120 %.3f %.1f\n", s, (s > 0 ? 120 / s : 0) }')
@@ -57,14 +64,26 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
     check "at most 62 frames a second on each monitor ($rate)" awk -v r="$rate" 'BEGIN { exit !(r != "" && r + 0 <= 62) }'
     check "some frames at all ($rate a second)" awk -v r="$rate" 'BEGIN { exit !(r + 0 > 0) }'
     # Steps: two pictures about two seconds (120 frames) apart.
+    progress "two timed pictures 120 swaps apart"
     times="$E2E_TMP/times"
     timed_left "$E2E_TMP/step_a" "$times"
     marked=$(swap_times | wc -l)
-    wait_for swaps_at_least $((marked + 120)) && timed_left "$E2E_TMP/step_b" "$times"
-    # The saver took its seed in one of the seconds from its start to its window's.
+    if wait_for swaps_at_least $((marked + 120)); then
+      timed_left "$E2E_TMP/step_b" "$times"
+    else
+      fail "fewer than 120 frames after the first picture: $(($(swap_times | wc -l) - marked))"
+    fi
+    # Every step the saver can have made by the last picture, and a margin: a saver that
+    # draws slowly on a loaded machine is far along its steps by then.
+    now_ms
+    step_frames=$(((REPLY - started_ms) * 66 / 1000 + 60))
+    # The seconds from the saver's start to its window's, each tried once, the likeliest
+    # (the window's) first: a match takes seconds on a loaded machine, so a bound that
+    # moved with the clock was never reached when no seed matched.
+    progress "the pictures matched to frames 1 to $step_frames of the seeds of seconds $shown_s down to $((started_s - 1))"
     steps=""
-    for ((second = started_s - 1; second <= $(date +%s); second++)); do
-      result=$(steps_per_second "$(clock_seed "$second")" 640 360 900 "$times") || continue
+    for ((second = shown_s; second >= started_s - 1; second--)); do
+      result=$(steps_per_second "$(clock_seed "$second")" 640 360 "$step_frames" "$times") || continue
       read -r srate sfirst slast sdiff sspan <<<"$result"
       awk -v d="$sdiff" 'BEGIN { exit !(d < 2) }' && { steps=$srate; break; }
     done
@@ -72,7 +91,7 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
       echo "measure: frames $sfirst and $slast of seed $(clock_seed "$second") in $sspan s: $steps steps a second (difference $sdiff)"
       check "57 to 63 steps a second ($steps)" awk -v r="$steps" 'BEGIN { exit !(r >= 57 && r <= 63) }'
     else
-      fail "the pictures match no frame of the seeds of seconds $((started_s - 1)) to $second; last: ${result:-none}"
+      fail "the pictures match no frame of the seeds of seconds $((started_s - 1)) to $shown_s; last: ${result:-none}"
     fi
   else
     fail "fewer than 121 frames after the spheres showed: $(($(swap_times | wc -l) - first))"
@@ -80,9 +99,11 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
 else
   fail "no sphere centred on each monitor; last seen: $(paste -sd' ' <<<"$SPHERES")"
 fi
+progress "a key ends the traced saver"
 [ -n "$saver" ] && key_ends_saver traced "the traced saver: a key press" a
 
 # --- A key beside a CPU hog on every core.
+progress "the saver beside a CPU hog"
 start hog stress-ng --cpu "$(nproc)" --timeout 120
 check "the CPU hog runs" wait_for bash -c "pgrep -P \$(cat '$E2E_TMP/hog.pid') >/dev/null"
 xdotool mousemove 300 200
@@ -93,5 +114,6 @@ elif [ -n "$saver" ]; then
   fail "beside the hog: no sphere centred on each monitor; last seen: $(paste -sd' ' <<<"$SPHERES")"
   key_ends_saver loaded "beside the hog, a key press" a
 fi
+progress "the hog ended"
 kill "$(cat "$E2E_TMP/hog.pid")" 2>/dev/null
 wait_exit hog >/dev/null
