@@ -309,13 +309,14 @@ void ListenToWaylandRegistry(wl_display* display) {
 const WaylandGlobals& WaylandBound() { return Out.Bound; }
 
 OutputScale ScaleOfOutput(const OutputSlot& o) {
-  OutputScale scale = {};
-  scale.Scale = o.Scale;
-  scale.Preferred120 = o.Preferred120;
-  TurnedMode(o.ModeWidth, o.ModeHeight, o.Transform, &scale.ModeWidth, &scale.ModeHeight);
-  scale.LogicalWidth = o.LogicalWidth;
-  scale.LogicalHeight = o.LogicalHeight;
-  return scale;
+  int32_t modeWidth = 0, modeHeight = 0;
+  TurnedMode(o.ModeWidth, o.ModeHeight, o.Transform, &modeWidth, &modeHeight);
+  return OutputScale{.Scale = o.Scale,
+                     .Preferred120 = o.Preferred120,
+                     .ModeWidth = modeWidth,
+                     .ModeHeight = modeHeight,
+                     .LogicalWidth = o.LogicalWidth,
+                     .LogicalHeight = o.LogicalHeight};
 }
 
 int WaylandOutputCount() { return int(Out.Outputs.size()); }

@@ -101,11 +101,16 @@ BufferPlan PlanSurfaceBuffer(int32_t width, int32_t height, const OutputScale& o
                      int64_t(pixelHeight) == int64_t(height < 1 ? 1 : height) * scale;
   if (whole || !viewporter) return PlanWaylandBuffer(width, height, scale, viewporter);
   const SceneViewport box = BoundViewport(pixelWidth, pixelHeight, MaxSceneSide, MaxSceneSide);
-  if (Fits(pixelWidth, pixelHeight)) return BufferPlan{pixelWidth, pixelHeight, 1, true, box};
+  if (Fits(pixelWidth, pixelHeight))
+    return BufferPlan{.Width = pixelWidth, .Height = pixelHeight, .BufferScale = 1, .Viewport = true, .Scene = box};
   int32_t factor = 2;
   while (!Fits(DivideUp(pixelWidth, factor), DivideUp(pixelHeight, factor))) ++factor;
-  return BufferPlan{DivideUp(pixelWidth, factor), DivideUp(pixelHeight, factor), 1, true,
-                    SceneViewport{box.X / factor, box.Y / factor, DivideUp(box.Width, factor), DivideUp(box.Height, factor)}};
+  return BufferPlan{.Width = DivideUp(pixelWidth, factor),
+                    .Height = DivideUp(pixelHeight, factor),
+                    .BufferScale = 1,
+                    .Viewport = true,
+                    .Scene = SceneViewport{box.X / factor, box.Y / factor, DivideUp(box.Width, factor),
+                                           DivideUp(box.Height, factor)}};
 }
 
 std::string WaylandSocketPath(const char* display, const char* runtimeDir) {
