@@ -38,7 +38,7 @@ now_ms
 started=$REPLY
 watcher watch --idle 2 --verbose --main-colour 85 --seed 7
 expect_eq "the file's bad line, then --verbose names the idle source" "$bad_line|$verbose_line" \
-  "$(wait_for grep -q 'idle source' "$E2E_TMP/watch.err"; head -n2 "$E2E_TMP/watch.err" | paste -sd'|')"
+  "$(wait_for grep -q 'idle source' "$E2E_TMP/watch.err" 2>/dev/null; head -n2 "$E2E_TMP/watch.err" | paste -sd'|')"
 if wait_for has_saver watch; then
   echo "time: the saver started $(took "$started") ms after the watcher (2000 ms of idle asked)"
   saver=$(saver_of watch)
@@ -115,7 +115,7 @@ fi
 
 # The compositor gone.
 watcher gone --idle 60 --verbose
-wait_for grep -q 'idle source' "$E2E_TMP/gone.err" || fail "the last watcher never started"
+wait_for grep -q 'idle source' "$E2E_TMP/gone.err" 2>/dev/null || fail "the last watcher never started"
 for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
 expect_eq "the compositor gone: exit code" 1 "$(wait_exit gone)"
 expect_eq "the compositor gone: one line" "quillomarent: lost the connection to the Wayland compositor" \
