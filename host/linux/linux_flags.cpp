@@ -78,6 +78,9 @@ const FlagRow HackIdleFlags[] = {
      .Field = offsetof(LinuxOptions, LockCommand)},
     {.Name = "--verbose", .Kind = FlagKind::Switch, .Help = "with --idle: name the idle source in one line",
      .Set = StoreSwitch, .Field = offsetof(LinuxOptions, Verbose)},
+    {.Name = "--no-settings-file", .Kind = FlagKind::Switch,
+     .Help = "read no settings file, the command line alone (the watcher gives it to its saver)",
+     .Set = StoreSwitch, .Field = offsetof(LinuxOptions, NoSettingsFile)},
     {},
 };
 

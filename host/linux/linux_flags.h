@@ -35,6 +35,8 @@ struct LinuxOptions {
   bool LockAfterGiven;       // --lock-after given: the watcher locks; without, it never does
   const char* LockCommand;   // --lock-command CMD, a shell command; null: DefaultLockCommand
   bool Verbose;              // --verbose: the watcher names its idle source in one line
+  bool NoSettingsFile;       // --no-settings-file: the command line alone, the file unread
+                             // (the watcher's saver, whose settings came merged)
   InfoRequest Info;          // --help (print HackHelp()) and --version: print, draw nothing
 };
 
@@ -46,7 +48,8 @@ LinuxOptions DefaultLinuxOptions();
 // --help and --version.
 extern const FlagRow HackTargetFlags[];
 extern const FlagRow HackRunFlags[];
-// The idle watcher's: --idle, --lock-after, --lock-command and --verbose.
+// The idle watcher's: --idle, --lock-after, --lock-command, --verbose and
+// --no-settings-file.
 extern const FlagRow HackIdleFlags[];
 // The lock command when --lock-command is not given.
 extern const char* const DefaultLockCommand;  // "loginctl lock-session"

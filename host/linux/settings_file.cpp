@@ -93,6 +93,7 @@ std::vector<std::string> ApplySettingsFile(const std::string& path, LinuxOptions
 }
 
 bool ReadsSettingsFile(const LinuxOptions& commandLine, const char* display, const char* waylandDisplay) {
+  if (commandLine.NoSettingsFile) return false;
   if (commandLine.IdleGiven && !commandLine.TargetGiven) return true;
   LinuxOptions chosen = commandLine;
   std::string error;

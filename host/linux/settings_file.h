@@ -32,7 +32,9 @@ std::vector<std::string> ApplySettingsFile(const std::string& path, LinuxOptions
 
 // Whether a run whose command line gave `commandLine` reads the file: the idle watcher
 // (--idle and no target) and the Wayland saver (--wayland, or no target in a session
-// that ChooseLinuxTarget gives to Wayland); never an X11 target.
+// that ChooseLinuxTarget gives to Wayland); never an X11 target, and never a run given
+// --no-settings-file (the watcher's saver: the watcher read the file, once, and gives
+// every setting on the saver's command line, so that a bad line warns once).
 bool ReadsSettingsFile(const LinuxOptions& commandLine, const char* display, const char* waylandDisplay);
 
 // For the program's start, with *options already read from argv (a good command line):

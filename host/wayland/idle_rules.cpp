@@ -30,6 +30,7 @@ std::string HowItEnded(const ChildStatus& status) {
 std::vector<std::string> SaverCommandLine(const LinuxOptions& o, const std::string& program) {
   std::vector<std::string> line = {program,
                                    "--wayland",
+                                   "--no-settings-file",
                                    "--main-colour",
                                    Integer(o.Scene.MainColour),
                                    "--change-rate",

@@ -8,7 +8,8 @@
 
 #include "host/linux/linux_flags.h"
 
-// The saver's command line: `program`, then --wayland and every setting the watcher
+// The saver's command line: `program`, then --wayland, --no-settings-file (the watcher's
+// settings are the file's and its command line's already) and every setting the watcher
 // runs with (the four scene settings always, each in a form that reads back as the same
 // value; --seed, --delay, --frames and --fps when given), never the watcher's own flags.
 std::vector<std::string> SaverCommandLine(const LinuxOptions& options, const std::string& program);

@@ -35,6 +35,8 @@ struct WatcherModule {
   bool Mutter = false;                  // else GNOME's idle monitor on the session bus counts
   bool Bus = false;                     // the session bus is open
   bool BusIdle = false;                 // the monitor's idle watch fired since the last look
+  int64_t RearmedAt = 0;                // GNOME: monotonic milliseconds from which the idle
+                                        // time is counted again (Rearm); 0: none
   ChildProcess Saver = {0, -1};         // the saver while it runs
   bool SaverEnding = false;             // the watcher asked it to end: its end is no failure
   ChildProcess Locker = {0, -1};        // the lock command while it runs (may outlive the saver)
@@ -52,10 +54,32 @@ void Say(const std::string& line) {
 
 ChildStatus StatusOf(const ChildEnd& end) { return {end.Exited, end.Code, end.Signal, SignalName(end.Signal)}; }
 
-// The idle time again from now, for the compositor's timers; GNOME's monitor counts
-// from the last input whatever is asked, so it is left as it is.
+int64_t IdleMs() { return int64_t(Watcher.Options.IdleSeconds) * 1000; }
+
+// The idle time again from now (an inhibit released, SimulateUserActivity). The
+// compositor's timers are armed anew. GNOME's monitor counts only from the last input,
+// and an idle watch added now would fire at once in a session idle that long already,
+// so one timer runs the idle time from now, and then the monitor tells whether input
+// came in between (RearmedIdleOver).
 void Rearm() {
-  if (!Watcher.Mutter) ArmIdleNotify(uint32_t(Watcher.Options.IdleSeconds) * 1000u);
+  if (Watcher.Mutter) Watcher.RearmedAt = NowMs();
+  else ArmIdleNotify(uint32_t(IdleMs()));
+}
+
+// GNOME, once the idle time from Rearm has passed: whether no input came since. With
+// input since, the monitor's own idle watch fires the idle time after it.
+bool RearmedIdleOver() {
+  const int64_t since = NowMs() - Watcher.RearmedAt;
+  Watcher.RearmedAt = 0;
+  // The monitor's clock and ours may stand a few milliseconds apart.
+  return MutterIdleMilliseconds() + 50 >= since;
+}
+
+// Shortens a poll's `*timeout` (-1: none) to what is left until `at` (monotonic ms).
+void WakeBy(int64_t at, int* timeout) {
+  const int64_t left = at - NowMs();
+  const int due = left > 0 ? int(left < 86400000 ? left : 86400000) : 0;
+  if (*timeout < 0 || due < *timeout) *timeout = due;
 }
 
 void EndSaverSoon() {
@@ -182,11 +206,8 @@ bool Round(int* code) {
   if (lockerAt >= 0) fds[n++] = {Watcher.Locker.Fd, POLLIN, 0};
   if (Watcher.Bus) n += SessionBusPollFds(fds + n);
   int timeout = Watcher.Bus ? SessionBusTimeoutMs() : -1;
-  if (Watcher.Lock == LockStage::Due) {
-    const int64_t left = Watcher.LockAt - NowMs();
-    const int due = left > 0 ? int(left < 86400000 ? left : 86400000) : 0;
-    if (timeout < 0 || due < timeout) timeout = due;
-  }
+  if (Watcher.Lock == LockStage::Due) WakeBy(Watcher.LockAt, &timeout);
+  if (Watcher.RearmedAt != 0) WakeBy(Watcher.RearmedAt + IdleMs(), &timeout);
   const int ready = poll(fds, nfds_t(n), timeout);
   IdleNotifyEvents events = {};
   if (ready < 0 && errno != EINTR) {
@@ -217,6 +238,7 @@ bool Round(int* code) {
   if (saverAt >= 0 && fds[saverAt].revents != 0) SaverEnded();
   if (lockerAt >= 0 && fds[lockerAt].revents != 0) LockerEnded();
   if (Watcher.Lock == LockStage::Due && NowMs() >= Watcher.LockAt) StartLock();
+  if (Watcher.RearmedAt != 0 && NowMs() >= Watcher.RearmedAt + IdleMs() && RearmedIdleOver()) StartSaver();
   if (events.Idled || Watcher.BusIdle) StartSaver();
   Watcher.BusIdle = false;
   return true;
@@ -270,7 +292,8 @@ int RunIdleWatcher(const LinuxOptions& options) {
     Say((Watcher.Bus ? error : "quillomarent: no session bus") +
         "; after '" + EscapeControls(Watcher.LockCommand) + "' the saver stays until input");
   Watcher.Program = OwnProgram();
-  Rearm();
+  // GNOME's idle watch is armed already (ChooseSource).
+  if (!Watcher.Mutter) ArmIdleNotify(uint32_t(IdleMs()));
   StopSignalsToLoop();
   int code = 0;
   while (Round(&code)) {

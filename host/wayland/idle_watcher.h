@@ -2,9 +2,11 @@
 // Wayland session that shows the saver (this same program with --wayland and the same
 // settings, as a child process) once the session has had no input for SECONDS, and
 // waits again when it ends. The compositor or GNOME's idle monitor counts the idle time:
-// between events the watcher sleeps in one poll, with no timer. Inhibits over D-Bus hold
-// the saver back; --lock-after runs the lock command while the saver shows and keeps
-// the saver up until the lock is on the screen.
+// between events the watcher sleeps in one poll, with no timer but the lock's and, on
+// GNOME, one for the idle time from an inhibit's release. Inhibits over D-Bus hold the
+// saver back, and once released the idle time counts from the release; --lock-after
+// runs the lock command while the saver shows and keeps the saver up until the lock is
+// on the screen.
 #pragma once
 #include "host/linux/linux_flags.h"
 

@@ -520,6 +520,16 @@ bool WatchMutterUserActive(std::string* error) {
   return AddWatch("AddUserActiveWatch", nullptr, &Bus.ActiveWatch, error);
 }
 
+int64_t MutterIdleMilliseconds() {
+  if (Bus.Session == nullptr) return -1;
+  sd_bus_message* reply = nullptr;
+  uint64_t idle = 0;
+  int r = sd_bus_call_method(Bus.Session, MutterName, MutterPath, MutterName, "GetIdletime", nullptr, &reply, "");
+  if (r >= 0) r = sd_bus_message_read(reply, "t", &idle);
+  sd_bus_message_unref(reply);
+  return r < 0 || idle > uint64_t(INT64_MAX) ? -1 : int64_t(idle);
+}
+
 void StopMutterWatches() {
   if (Bus.Session == nullptr) return;
   RemoveWatch(&Bus.IdleWatch);

@@ -52,6 +52,9 @@ bool WatchMutterIdle(uint64_t milliseconds, std::string* error);
 // Arms one user-active watch: UserActive once, at the next input. An armed one is kept.
 // False with one line in *error when the monitor refuses or is absent.
 bool WatchMutterUserActive(std::string* error);
+// The monitor's count of the milliseconds since the last input (GetIdletime), 0 and up;
+// -1 when it refuses or is absent.
+int64_t MutterIdleMilliseconds();
 // Removes both watches (RemoveWatch); safe when none is armed or the monitor is gone.
 void StopMutterWatches();
 

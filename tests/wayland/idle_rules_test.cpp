@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/linux/settings_file.h"
 #include "host/wayland/idle_rules.h"
 
 namespace {
@@ -40,6 +41,9 @@ TEST(IdleRules, TheSaversCommandLineReadsBackAsTheWatchersSettings) {
     EXPECT_FALSE(saver.LockAfterGiven);
     EXPECT_EQ(saver.LockCommand, nullptr);
     EXPECT_FALSE(saver.Verbose);
+    EXPECT_TRUE(saver.NoSettingsFile);
+    EXPECT_FALSE(ReadsSettingsFile(saver, nullptr, "wayland-0"))
+        << "the watcher read the file once; its saver must not warn again at every showing";
     EXPECT_EQ(saver.Scene.MainColour, watcher.Scene.MainColour);
     EXPECT_EQ(saver.Scene.ChangeRate, watcher.Scene.ChangeRate);
     EXPECT_EQ(saver.Scene.Coverage, watcher.Scene.Coverage);

@@ -34,7 +34,7 @@ shows() {
 }
 key_ends() { kwin_key; no_saver; }
 
-wait_for grep -q 'idle source' "$E2E_TMP/watch.err" || fail "the watcher never named its idle source"
+wait_for grep -q 'idle source' "$E2E_TMP/watch.err" 2>/dev/null || fail "the watcher never named its idle source"
 expect_eq "the idle source, and the ScreenSaver name left to KWin" \
   "quillomarent: idle source: ext_idle_notifier_v1, the saver after 2 s without input; org.freedesktop.ScreenSaver is another program's" \
   "$(head -n1 "$E2E_TMP/watch.err")"

@@ -164,7 +164,8 @@ TEST(SettingsFile, PlaceFollowsTheXdgRule) {
 }
 
 // Which runs read the file, and the command line over it: the watcher and the Wayland
-// saver do; the X11 targets keep XScreenSaver's settings.
+// saver do; the X11 targets keep XScreenSaver's settings, and the watcher's saver
+// (--no-settings-file) has them all on its command line.
 TEST(SettingsFile, FlagWinsOverTheFileInTheRunsThatReadIt) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder.Path + "/quillomarent").c_str(), 0700), 0);
@@ -186,6 +187,9 @@ TEST(SettingsFile, FlagWinsOverTheFileInTheRunsThatReadIt) {
       {{"--root"}, nullptr, "wayland-0", false, 215, 16000},
       {{"--window-id", "0x400001"}, ":0", nullptr, false, 215, 16000},
       {{"--idle", "60", "--window"}, ":0", nullptr, false, 215, 16000},
+      {{"--wayland", "--no-settings-file", "--main-colour", "7"}, nullptr, "wayland-0", false, 7, 16000},
+      {{"--no-settings-file"}, nullptr, "wayland-0", false, 215, 16000},
+      {{"--idle", "60", "--no-settings-file"}, nullptr, "wayland-0", false, 215, 16000},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = c.Args;

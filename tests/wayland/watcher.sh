@@ -5,7 +5,9 @@
 # shows again; a window holding an idle inhibitor keeps it away until the window goes; a
 # second watcher in the session is refused; a saver killed with SIGKILL gives one line
 # and the next idle time shows it again; SIGTERM ends the watcher and its saver; the
-# compositor's end ends the watcher with 1 and one line.
+# compositor's end ends the watcher with 1 and one line. A bad line in the settings file
+# warns once, at the watcher's start, across two showings (the saver, given every
+# setting, reads no file).
 . "$(dirname "$0")/lib.sh"
 # No session bus here: the compositor's own idle protocol alone (the D-Bus side has tests
 # of its own).
@@ -28,17 +30,20 @@ shows() { sphere_on HEADLESS-1 480 270 && sphere_on HEADLESS-2 640 360; }
 # saver has bound the new keyboard reaches nobody: a key again until the saver is gone.
 key_ends() { wtype x 2>>"$E2E_LOG"; no_saver "$1"; }
 
+mkdir -p "$XDG_CONFIG_HOME/quillomarent"
+printf 'coverage = 30\ncolour = 85\n' >"$XDG_CONFIG_HOME/quillomarent/quillomarent.conf"
+bad_line="quillomarent: $XDG_CONFIG_HOME/quillomarent/quillomarent.conf:2: unknown setting 'colour'; the line is ignored"
+verbose_line="quillomarent: idle source: org_kde_kwin_idle, the saver after 2 s without input; no session bus"
 now_ms
 started=$REPLY
 watcher watch --idle 2 --verbose --main-colour 85 --seed 7
-expect_eq "--verbose names the idle source" \
-  "quillomarent: idle source: org_kde_kwin_idle, the saver after 2 s without input; no session bus" \
-  "$(wait_for test -s "$E2E_TMP/watch.err"; head -n1 "$E2E_TMP/watch.err")"
+expect_eq "the file's bad line, then --verbose names the idle source" "$bad_line|$verbose_line" \
+  "$(wait_for grep -q 'idle source' "$E2E_TMP/watch.err" 2>/dev/null; head -n2 "$E2E_TMP/watch.err" | paste -sd'|')"
 if wait_for has_saver watch; then
   echo "time: the saver started $(took "$started") ms after the watcher (2000 ms of idle asked)"
   saver=$(saver_of watch)
   expect_eq "the saver's command line" \
-    "$(realpath "$QUILLO_HACK") --wayland --main-colour 85 --change-rate 5 --coverage 24 --spawn-points 15 --seed 7" \
+    "$(realpath "$QUILLO_HACK") --wayland --no-settings-file --main-colour 85 --change-rate 5 --coverage 30 --spawn-points 15 --seed 7" \
     "$(tr '\0' ' ' <"/proc/$saver/cmdline" | sed 's/ $//')"
   check "a whole sphere on both outputs" wait_for shows
   check "a key ends the saver" wait_for key_ends watch
@@ -48,12 +53,16 @@ if wait_for has_saver watch; then
   if wait_for has_saver watch; then
     echo "time: it showed again $(took "$ended_at") ms after the key"
     check "again a whole sphere on both outputs" wait_for shows
+    expect_eq "the bad line's warnings after two showings" 1 "$(grep -cxF "$bad_line" "$E2E_TMP/watch.err")"
   else
     fail "after the key the saver never showed again"
   fi
 else
   fail "the watcher never started a saver"
 fi
+
+# The later watchers' lines alone: no file for them.
+rm "$XDG_CONFIG_HOME/quillomarent/quillomarent.conf"
 
 # A second watcher in the same session.
 "$QUILLO_HACK" --idle 2 2>"$E2E_TMP/second.err"
@@ -100,13 +109,13 @@ if wait_for has_saver watch; then
   kill -TERM "$(pid_of watch)"
   expect_eq "SIGTERM: the watcher ends by the signal" 143 "$(wait_exit watch)"
   check "and its saver is gone" test ! -e "/proc/$saver"
-  expect_eq "SIGTERM: no line" "quillomarent: idle source: org_kde_kwin_idle, the saver after 2 s without input; no session bus" \
-    "$(grep -v 'the saver was killed by signal 9' "$E2E_TMP/watch.err")"
+  expect_eq "SIGTERM: no line" "$bad_line|$verbose_line" \
+    "$(grep -v 'the saver was killed by signal 9' "$E2E_TMP/watch.err" | paste -sd'|')"
 fi
 
 # The compositor gone.
 watcher gone --idle 60 --verbose
-wait_for grep -q 'idle source' "$E2E_TMP/gone.err" || fail "the last watcher never started"
+wait_for grep -q 'idle source' "$E2E_TMP/gone.err" 2>/dev/null || fail "the last watcher never started"
 for pid in $(compositor_pids sway); do kill -KILL "$pid"; done
 expect_eq "the compositor gone: exit code" 1 "$(wait_exit gone)"
 expect_eq "the compositor gone: one line" "quillomarent: lost the connection to the Wayland compositor" \

@@ -4,7 +4,9 @@
 #   comes to cover both outputs and the saver is gone, and in pictures of both outputs
 #   from four grim loops at once no desktop shows between the two; in the clients'
 #   protocol logs the lock drew on both outputs before the saver's last message (as the
-#   lock-recipe test checks the README's swayidle lines);
+#   lock-recipe test checks the README's swayidle lines). The lock command waits for this
+#   script's word before it runs swaylock: under load the saver's first frame can come
+#   after its second of lock-after, and the pictures must begin while the saver shows;
 # - lock commands that do not lock (one that fails, one that is not there, and the
 #   default `loginctl lock-session`, with no logind on these machines): one line each,
 #   and the saver keeps running; SIGTERM, and SIGINT, end the watcher and its saver.
@@ -37,7 +39,8 @@ no_saver() { [ -z "$(saver_of "$1")" ]; }
 lockers() {
   local pid
   for pid in $(pgrep -x swaylock); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+    # One that ended since pgrep has no file: the redirection's error, too, goes to /dev/null.
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
   done
 }
 has_lock() { [ -n "$(lockers)" ] && [ -s "$E2E_TMP/lock.log" ]; }
@@ -69,6 +72,7 @@ start_shooters() {
     while [ ! -e "$E2E_TMP/stop" ]; do
       t=${EPOCHREALTIME//[.,]/}
       grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
+      : >"$E2E_TMP/shot-$1"
     done
     for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
   }
@@ -77,12 +81,20 @@ start_shooters() {
 }
 stop_shooters() { touch "$E2E_TMP/stop"; wait "${shots[@]}"; }
 
+# The word: "go" on a named pipe that only this script holds open (opened after the
+# watcher started, so no child of it holds it too); at its end the pipe closes, the read
+# fails and no swaylock starts.
+mkfifo "$E2E_TMP/go"
 WAYLAND_DEBUG=client watcher lock-after --idle 1 --lock-after 1 --main-colour 40 \
-  --lock-command "WAYLAND_DEBUG=client swaylock -f -c ffffff 2>'$E2E_TMP/lock.log'"
+  --lock-command "read -r word <'$E2E_TMP/go' && [ \"\$word\" = go ] &&
+    WAYLAND_DEBUG=client swaylock -f -c ffffff 2>'$E2E_TMP/lock.log'"
+exec {GO}<>"$E2E_TMP/go"
 if wait_for has_saver lock-after && wait_for saver_shows; then
   pass "after a second of idle the saver shows on both outputs"
-  # A second's lock-after from the saver's start: the pictures begin while it shows.
   start_shooters
+  # The word once a picture is whole, so that the pictures begin with the saver.
+  wait_for compgen -G "$E2E_TMP/shot-*" >/dev/null || fail "grim took no picture"
+  echo go >&"$GO"
   wait_for has_lock || fail "the watcher never started the locker"
   if wait_for lock_shows; then
     stop_shooters
@@ -144,7 +156,8 @@ for row in "${failing[@]}"; do
   if [ -n "$command" ]; then watcher "fails$n" --idle 1 --lock-after 0 --lock-command "$command"
   else watcher "fails$n" --idle 1 --lock-after 0
   fi
-  if wait_for grep -qxF "$line" "$E2E_TMP/fails$n.err"; then
+  # Its file comes once the watcher's shell has started.
+  if wait_for grep -qxF "$line" "$E2E_TMP/fails$n.err" 2>/dev/null; then
     pass "$what: its line"
     expect_eq "$what: the saver keeps running" running "$(has_saver "fails$n" && settled_exit "fails$n")"
     check "$what: still there" has_saver "fails$n"

@@ -4,7 +4,12 @@
 # time. mutter runs nested on an Xvfb with two dummy monitors side by side, so that the
 # Xvfb's root window is the picture and its keys (xdotool) are mutter's input. The saver
 # shows after 2 s without input in its fullscreen fallback, a whole sphere on each
-# monitor; a key ends it, and it shows again 2 s later. With gnome-session on the bus,
+# monitor; a key ends it, and it shows again 2 s later. The watcher serves
+# org.freedesktop.ScreenSaver here (no gnome-shell owns it): a D-Bus client's Inhibit
+# keeps the saver away past the idle time, and after its UnInhibit the saver shows the
+# idle time later without any input, as on sway; a key soon after the UnInhibit counts
+# the idle time from the key instead (a watcher of 5 s, so that the key surely comes
+# before the idle time). With gnome-session on the bus,
 # its idle inhibit keeps the saver away, and once the inhibit ends the saver shows after
 # the idle time without any input. The watcher runs as mutter's user, as the session bus
 # lets only that user in.
@@ -24,10 +29,11 @@ now_ms
 started=$REPLY
 start watch "${as_user[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
   DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" "$QUILLO_HACK" --idle 2 --verbose
-# The watcher, below runuser and env, and its saver below it.
+# The watcher (WATCH names it), below runuser and env, and its saver below it.
+WATCH=watch
 saver_pid() {
   local pid
-  for pid in $(descendants "$(pid_of watch)"); do
+  for pid in $(descendants "$(pid_of "$WATCH")"); do
     tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- ' --wayland' && { echo "$pid"; return; }
   done
 }
@@ -64,12 +70,50 @@ else
   fail "the watcher never showed a whole sphere on both monitors"
 fi
 
+# A player's Inhibit over D-Bus, to the watcher's own org.freedesktop.ScreenSaver.
+. "$(dirname "$0")/bus_peers.sh"
+as_bus=("${as_user[@]}" env DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS")
+# mutter's own count of the time since the last input (GetIdletime, milliseconds): the
+# witness that the idle time has passed.
+monitor_idle_ms() {
+  "${as_bus[@]}" busctl --user call org.gnome.Mutter.IdleMonitor /org/gnome/Mutter/IdleMonitor/Core \
+    org.gnome.Mutter.IdleMonitor GetIdletime 2>/dev/null | awk '{print $2}'
+}
+monitor_idle_2s() { [ "$(monitor_idle_ms)" -ge 2000 ] 2>/dev/null; }
+monitor_idle_5s() { [ "$(monitor_idle_ms)" -ge 5000 ] 2>/dev/null; }
+# inhibit_past_idle SECONDS: an Inhibit held, a key, and mutter counts the watcher's
+# idle time of SECONDS (2 or 5) since it, and a settling second more, with no saver; the
+# cookie in COOKIE.
+inhibit_past_idle() {
+  peer player "inhibit /org/freedesktop/ScreenSaver video"
+  COOKIE=$REPLY
+  check "Inhibit gives a cookie: '$COOKIE'" test "$COOKIE" -gt 0 2>/dev/null
+  check "a key ends any saver" wait_for key_ends
+  check "mutter counts $1 s since the key" wait_for "monitor_idle_${1}s"
+  sleep "$E2E_SETTLE"
+  check "the Inhibit keeps the saver away past the idle time" no_saver
+}
+peer_open player "${as_bus[@]}" /usr/bin/python3 "$(dirname "$0")/screensaver_client.py"
+inhibit_past_idle 2
+now_ms
+released=$REPLY
+peer player "uninhibit /org/freedesktop/ScreenSaver $COOKIE"
+expect_eq "UnInhibit" ok "$REPLY"
+if wait_for has_saver; then
+  after=$(took "$released")
+  echo "time: the saver started $after ms after UnInhibit, no input since (2000 ms of idle asked)"
+  check "not before the idle time from UnInhibit (2000 ms)" test "$after" -ge 1900
+  check "a whole sphere on both monitors" wait_for shown
+else
+  fail "after UnInhibit, no input since: the saver never showed"
+fi
+peer_end player
+
 # GNOME's session manager on the same bus (gnome-session 43 alone, its built-in session
 # management and no components, beside a private system bus, which it needs), and an
 # idle inhibit of gnome-session-inhibit; mutter's own idle count witnesses that the idle
 # time has passed.
 if command -v gnome-session-inhibit >/dev/null && [ -x /usr/libexec/gnome-session-binary ]; then
-  . "$(dirname "$0")/bus_peers.sh"
   home="$E2E_TMP/gnome-home"
   mkdir -p "$home/.config/gnome-session/sessions" "$E2E_TMP/none"
   printf '[GNOME Session]\nName=Quillomarent test\nRequiredComponents=\n' \
@@ -125,4 +169,36 @@ fi
 
 kill -TERM "$(pid_of watch)"
 check "SIGTERM ends the watcher" test "$(wait_exit watch)" != running
+check "and its saver" wait_for no_saver
+
+# Input between the UnInhibit and the idle time from it: the idle time counts from the
+# input, under a watcher of 5 s.
+WATCH=watch5
+start watch5 "${as_user[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+  DBUS_SESSION_BUS_ADDRESS="$MUTTER_BUS" "$QUILLO_HACK" --idle 5
+served() { [ "$("${as_bus[@]}" busctl --user status org.freedesktop.ScreenSaver 2>/dev/null | sed -n 's/^PID=//p')" -gt 0 ] 2>/dev/null; }
+check "the 5 s watcher serves org.freedesktop.ScreenSaver" wait_for served
+peer_open player "${as_bus[@]}" /usr/bin/python3 "$(dirname "$0")/screensaver_client.py"
+inhibit_past_idle 5
+peer player "uninhibit /org/freedesktop/ScreenSaver $COOKIE"
+expect_eq "UnInhibit" ok "$REPLY"
+now_ms
+released=$REPLY
+# A second, then the key: the input's place in time, not a wait for an event.
+sleep "$E2E_SETTLE"
+key
+now_ms
+keyed=$REPLY
+if [ $((keyed - released)) -ge 4500 ]; then
+  fail "the key came $((keyed - released)) ms after UnInhibit: not before the idle time from it"
+elif wait_for has_saver; then
+  after=$(took "$keyed")
+  echo "time: with a key $((keyed - released)) ms after UnInhibit, the saver started $after ms after the key"
+  check "not before the idle time from the key (5000 ms)" test "$after" -ge 4900
+else
+  fail "after the key, the saver never showed"
+fi
+peer_end player
+kill -TERM "$(pid_of watch5)"
+check "SIGTERM ends the 5 s watcher" test "$(wait_exit watch5)" != running
 check "and its saver" wait_for no_saver

@@ -31,6 +31,7 @@ LinuxOptions Poisoned() {
   o.LockAfterGiven = true;
   o.LockCommand = "poison";
   o.Verbose = true;
+  o.NoSettingsFile = true;
   return o;
 }
 
@@ -66,6 +67,7 @@ TEST(LinuxFlags, NoFlagsGiveTheDefaults) {
   EXPECT_EQ(o.LockCommand, nullptr) << "the default lock command";
   EXPECT_STREQ(DefaultLockCommand, "loginctl lock-session");
   EXPECT_FALSE(o.Verbose);
+  EXPECT_FALSE(o.NoSettingsFile) << "the Wayland runs read the settings file unless told not to";
 }
 
 TEST(LinuxFlags, TheWatchersFlagsSetTheirOptionsAtBothEndsOfTheirRanges) {
@@ -80,7 +82,7 @@ TEST(LinuxFlags, TheWatchersFlagsSetTheirOptionsAtBothEndsOfTheirRanges) {
     LinuxOptions o;
     std::string error;
     std::vector<const char*> args = c.Args;
-    args.insert(args.end(), {"--lock-command", "swaylock -f", "--verbose"});
+    args.insert(args.end(), {"--lock-command", "swaylock -f", "--verbose", "--no-settings-file"});
     ASSERT_TRUE(Parse(args, &o, &error)) << error;
     EXPECT_TRUE(o.IdleGiven);
     EXPECT_EQ(o.IdleSeconds, c.Idle);
@@ -88,6 +90,7 @@ TEST(LinuxFlags, TheWatchersFlagsSetTheirOptionsAtBothEndsOfTheirRanges) {
     EXPECT_EQ(o.LockAfterSeconds, c.LockAfter);
     EXPECT_STREQ(o.LockCommand, "swaylock -f");
     EXPECT_TRUE(o.Verbose);
+    EXPECT_TRUE(o.NoSettingsFile);
     EXPECT_FALSE(o.TargetGiven) << "--idle is no target";
   }
 }
@@ -227,7 +230,7 @@ TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
       if (value) args.push_back(value);
       EXPECT_TRUE(Parse(args, &o, &error)) << "every flag the usage names is taken: " << error;
     }
-  EXPECT_EQ(rows, 19);
+  EXPECT_EQ(rows, 20);
 }
 
 TEST(LinuxFlags, RefusalsNameTheFlagOnOneShortLinePointingToHelp) {

@@ -26,6 +26,25 @@ swaps_at_least() { [ "$(swap_times | wc -l)" -ge "$1" ]; }
 # The seed the saver takes from the clock in second $1: the seconds, then one draw of
 # the generator scaled below 10,000,000 (whole: the draw's 15 bits over 2^15, times 10^7).
 clock_seed() { echo $(((((($1 * 214013 + 2531011) & 0xFFFFFFFF) >> 16) & 0x7FFF) * 78125 / 256)); }
+# The seconds in which the saver can have taken its seed from the clock, "NEWEST OLDEST":
+# after its first GL call (its pixel format) and before its first swap, both placed on
+# the wall clock by the newest swap traced (it swaps many times a second: about now), a
+# second either side for that placing, and within its start and its window's showing.
+seed_seconds() {
+  now_ms
+  awk -F: -v now="$REPLY" -v start="$((started_s - 1))" -v shown="$shown_s" '
+    /^[0-9.]+:[0-9a-f]+:trace:wgl:/ {
+      t = $1 + 0
+      if (gl == "") gl = t
+      if ($0 ~ /wglSwapBuffers/) { if (swap == "") swap = t; last = t }
+    }
+    END {
+      if (swap == "") { print shown, start; exit }
+      hi = int(now / 1000 - (last - swap)) + 1
+      lo = int(now / 1000 - (last - gl)) - 1
+      print (hi < shown ? hi : shown), (lo > start ? lo : start)
+    }' "$trace"
+}
 # A picture of the left monitor into $1.png, with its time (now_ms, the middle of the
 # grab alone; the conversion comes after) on a line "MS FILE" of $2.
 timed_left() {
@@ -46,7 +65,7 @@ now_ms
 started_ms=$REPLY
 start traced env WINEDEBUG=+timestamp,trace+wgl bash -c 'exec wine "$1" /s 2>"$2"' traced "$QUILLO_SCR" "$trace"
 saver=$(window WindowsScreenSaverClass "Screen Saver")
-# The saver seeds from the clock before it shows its window: in one of these seconds.
+# The saver seeds from the clock before it shows its window.
 shown_s=$(date +%s)
 if [ -z "$saver" ]; then
   fail "no saver window on two monitors; on the screen:"
@@ -68,30 +87,32 @@ elif wait_spheres "$E2E_TMP/traced" "$left" 320 180 "$right" 960 180; then
     times="$E2E_TMP/times"
     timed_left "$E2E_TMP/step_a" "$times"
     marked=$(swap_times | wc -l)
-    if wait_for swaps_at_least $((marked + 120)); then
-      timed_left "$E2E_TMP/step_b" "$times"
-    else
+    if ! wait_for swaps_at_least $((marked + 120)); then
       fail "fewer than 120 frames after the first picture: $(($(swap_times | wc -l) - marked))"
-    fi
-    # Every step the saver can have made by the last picture, and a margin: a saver that
-    # draws slowly on a loaded machine is far along its steps by then.
-    now_ms
-    step_frames=$(((REPLY - started_ms) * 66 / 1000 + 60))
-    # The seconds from the saver's start to its window's, each tried once, the likeliest
-    # (the window's) first: a match takes seconds on a loaded machine, so a bound that
-    # moved with the clock was never reached when no seed matched.
-    progress "the pictures matched to frames 1 to $step_frames of the seeds of seconds $shown_s down to $((started_s - 1))"
-    steps=""
-    for ((second = shown_s; second >= started_s - 1; second--)); do
-      result=$(steps_per_second "$(clock_seed "$second")" 640 360 "$step_frames" "$times") || continue
-      read -r srate sfirst slast sdiff sspan <<<"$result"
-      awk -v d="$sdiff" 'BEGIN { exit !(d < 2) }' && { steps=$srate; break; }
-    done
-    if [ -n "$steps" ]; then
-      echo "measure: frames $sfirst and $slast of seed $(clock_seed "$second") in $sspan s: $steps steps a second (difference $sdiff)"
-      check "57 to 63 steps a second ($steps)" awk -v r="$steps" 'BEGIN { exit !(r >= 57 && r <= 63) }'
+    elif ! timed_left "$E2E_TMP/step_b" "$times"; then
+      fail "the second picture could not be taken"
     else
-      fail "the pictures match no frame of the seeds of seconds $((started_s - 1)) to $shown_s; last: ${result:-none}"
+      # Every step the saver can have made by the last picture, and a margin: a saver that
+      # draws slowly on a loaded machine is far along its steps by then.
+      now_ms
+      step_frames=$(((REPLY - started_ms) * 66 / 1000 + 60))
+      # Each second the seed can be of tried once, the newest first: a match takes seconds
+      # on a loaded machine, so a bound that moved with the clock was never reached when
+      # no seed matched.
+      read -r newest oldest < <(seed_seconds)
+      progress "the pictures matched to frames 1 to $step_frames of the seeds of seconds $newest down to $oldest"
+      steps=""
+      for ((second = newest; second >= oldest; second--)); do
+        result=$(steps_per_second "$(clock_seed "$second")" 640 360 "$step_frames" "$times") || continue
+        read -r srate sfirst slast sdiff sspan <<<"$result"
+        awk -v d="$sdiff" 'BEGIN { exit !(d < 2) }' && { steps=$srate; break; }
+      done
+      if [ -n "$steps" ]; then
+        echo "measure: frames $sfirst and $slast of seed $(clock_seed "$second") in $sspan s: $steps steps a second (difference $sdiff)"
+        check "57 to 63 steps a second ($steps)" awk -v r="$steps" 'BEGIN { exit !(r >= 57 && r <= 63) }'
+      else
+        fail "the pictures match no frame of the seeds of seconds $newest down to $oldest; last: ${result:-none}"
+      fi
     fi
   else
     fail "fewer than 121 frames after the spheres showed: $(($(swap_times | wc -l) - first))"
