@@ -49,7 +49,7 @@ struct HackWindowModule {
                                     // set-up and after each change of the root's size
   xcb_connection_t* Connection = nullptr;  // Dpy's XCB connection, for the fault guard
   struct sigaction EarlierFault[2] = {};   // SIGSEGV's and SIGBUS's actions before the guard
-  struct sigaction EarlierPipe = {};       // SIGPIPE's action before the guard
+  struct sigaction EarlierPipe = {};       // SIGPIPE's action before the connection
 };
 HackWindowModule Hack;
 
@@ -98,20 +98,25 @@ void GuardFaults() {
   guard.sa_flags = SA_SIGINFO;
   sigemptyset(&guard.sa_mask);
   for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &guard, &Hack.EarlierFault[i]);
-  // XCB writes to the socket without MSG_NOSIGNAL: a server gone would kill the hack by
-  // SIGPIPE, silently, instead of failing the write.
+}
+
+void UnguardFaults() {
+  if (Hack.Connection == nullptr) return;
+  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &Hack.EarlierFault[i], nullptr);
+  Hack.Connection = nullptr;
+}
+
+// XCB writes to the socket without MSG_NOSIGNAL: a server gone would kill the hack by
+// SIGPIPE, silently, instead of failing the write. From before the connection's set-up,
+// which writes too, until after XCloseDisplay's last write.
+void IgnoreBrokenPipe() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &Hack.EarlierPipe);
 }
 
-void UnguardFaults() {
-  if (Hack.Connection == nullptr) return;
-  for (int i = 0; i < 2; ++i) sigaction(GuardedFaults[i], &Hack.EarlierFault[i], nullptr);
-  sigaction(SIGPIPE, &Hack.EarlierPipe, nullptr);
-  Hack.Connection = nullptr;
-}
+void RestoreBrokenPipe() { sigaction(SIGPIPE, &Hack.EarlierPipe, nullptr); }
 
 // Before each GLX call of the set-up: a connection already broken ends the run here, as
 // Xlib would at its next request, instead of inside Mesa.
@@ -378,8 +383,10 @@ HackWindowOpen OpenHackWindow(const LinuxOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
   Hack.Kind = options.Target;
+  IgnoreBrokenPipe();
   Hack.Dpy = XOpenDisplay(options.Display);
   if (Hack.Dpy == nullptr) {
+    RestoreBrokenPipe();
     Fail(error, ("cannot open display '" + EscapeControls(XDisplayName(options.Display)) + "'").c_str());
     return HackWindowOpen::Failed;
   }
@@ -509,5 +516,6 @@ void CloseHackWindow() {
   XSync(Hack.Dpy, False);  // errors about a vanished window land in OnXError, not in an exit
   UnguardFaults();
   XCloseDisplay(Hack.Dpy);
+  RestoreBrokenPipe();
   Hack = HackWindowModule();
 }
