@@ -50,14 +50,14 @@ shown() {
     sphere_in_region "$E2E_TMP/whole.png" "$w" "$h" "$x" 0 || return 1
   done
 }
-key_ends() { key && no_saver; }
+# The time of the last key sent is kept (keyed): the idle time counts from it, and the
+# saver's end is seen only later, by how much later depending on the machine's load.
+key_ends() { key && now_ms && keyed=$REPLY && no_saver; }
 
 if wait_for shown; then
   echo "time: a whole sphere on both monitors $(took "$started") ms after the watcher started (2000 ms of idle asked)"
   check "a key ends the saver" wait_for key_ends
   check "the watcher goes on" running watch
-  now_ms
-  keyed=$REPLY
   if wait_for has_saver; then
     after=$(took "$keyed")
     echo "time: it started again $after ms after the key"

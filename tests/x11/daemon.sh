@@ -3,11 +3,11 @@
 # XScreenSaver daemon on a private Xvfb with two screens: after -activate each screen
 # shows a whole sphere (its shell's rim) with its dark core and green glow patches
 # (--main-colour 85, no colour cycling); -deactivate ends every hack,
-# and nothing of the run is left behind; 44 cycles of -activate at once followed by
-# -deactivate leave no line of the hack's in the daemon's log, and the daemon names no
-# ending of the hack's as abnormal (its own helpers' endings, such as its GL visual
-# probe's under load, are shown apart and fail nothing). QUILLO_PICTURE, when set, keeps
-# the first screen's picture there.
+# and nothing of the run is left behind; 44 cycles of -activate, -deactivate as soon as
+# the daemon has forked the hacks, each ended before the next, leave no line of the
+# hack's in the daemon's log, and the daemon names no ending of the hack's as abnormal
+# (its own helpers' endings are shown apart and fail nothing). QUILLO_PICTURE, when
+# set, keeps the first screen's picture there.
 . "$(dirname "$0")/lib.sh"
 for tool in xscreensaver xscreensaver-command; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps installs it)"; exit 1; }
@@ -46,6 +46,13 @@ pass "the daemon runs"
 
 hack_pids() { pgrep -f -- "^$installed " | tr '\n' ' '; }
 hacks_running() { [ "$(hack_pids | wc -w)" -eq "$1" ]; }
+# The daemon's word on this run's hacks and on its graphics process (xscreensaver-gfx),
+# which it launches on each -activate and ends on -deactivate, and which forks the hacks.
+forks() { grep -a -c "forked \"$installed " "$E2E_LOG"; }
+gfx_launched() { grep -a -c ': launched xscreensaver-gfx' "$E2E_LOG"; }
+gfx_exited() { grep -a -c ': xscreensaver-gfx exited' "$E2E_LOG"; }
+forked_both() { [ "$(forks)" -ge $(($1 + 2)) ]; }
+cycle_over() { [ "$(gfx_exited)" -eq "$(gfx_launched)" ] && hacks_running 0; }
 xscreensaver-command -activate >/dev/null 2>&1
 wait_for hacks_running 2
 expect_eq "hack processes after -activate, one per screen" 2 "$(hack_pids | wc -w)"
@@ -76,32 +83,41 @@ done
 now_ms
 deactivated=$REPLY
 xscreensaver-command -deactivate >/dev/null 2>&1
-wait_for hacks_running 0
+wait_for cycle_over
 expect_eq "hack processes once -deactivate has ended them ($(took "$deactivated") ms)" "" "$(hack_pids)"
 
 # Stopped right after they start, again and again, so the daemon's hacks are still
 # setting up when it stops them and destroys their windows. None may call that a
-# failure. Every other -deactivate follows its -activate at once, which a loaded daemon
-# may take before it has forked that cycle's hacks; the others follow the daemon's
-# word that it has forked them, so that hacks are stopped while setting up at any load.
-forks() { grep -a -c "forked \"$installed " "$E2E_LOG"; }
-forked_since() { [ "$(forks)" -gt "$1" ]; }
-cycles=44 stopped=0 waited=0 before=$(forks)
+# failure. Each -deactivate follows the daemon's word that it has forked both of the
+# cycle's hacks, the earliest point at which a hack runs: a -deactivate that reaches
+# XScreenSaver 6.06 while its graphics process (xscreensaver-gfx) is still starting is
+# lost now and then under load. That process then blanks and runs the hacks on while the
+# daemon counts itself unblanked, and it launches none at the next -activate, so a
+# cycle started then forks nothing. While a graphics process of its runs, even one it
+# has told to end, the daemon launches no other, so each next -activate follows the
+# daemon's word that the one it launched has exited, and no hack is left.
+# A cycle that fails ends the run of them, so that one fault is not waited out 44 times.
+cycles=44 whole=0 before=$(forks)
 for cycle in $(seq "$cycles"); do
   count=$(forks)
   xscreensaver-command -activate >/dev/null 2>&1
-  if [ $((cycle % 2)) -eq 0 ]; then wait_for forked_since "$count" && waited=$((waited + 1)); fi
+  wait_for forked_both "$count" ||
+    { fail "cycle $cycle: the daemon forked $(($(forks) - count)) of its two hacks"; break; }
   xscreensaver-command -deactivate >/dev/null 2>&1
-  wait_for hacks_running 0 && stopped=$((stopped + 1))
+  wait_for cycle_over || { fail "cycle $cycle: after -deactivate, graphics processes exited" \
+    "$(gfx_exited) of $(gfx_launched) launched, hacks left running: $(hack_pids | wc -w)"; break; }
+  whole=$((whole + 1))
 done
-expect_eq "activated and deactivated, cycles whose hacks all ended" "$cycles" "$stopped"
-expect_eq "cycles deactivated once the daemon had forked their hacks" $((cycles / 2)) "$waited"
-echo "      hacks the daemon forked in those cycles: $(($(forks) - before))"
+expect_eq "cycles forked and ended whole" "$cycles" "$whole"
+[ "$whole" -eq "$cycles" ] &&
+  expect_eq "hacks the daemon forked in those cycles" $((2 * cycles)) "$(($(forks) - before))"
 expect_eq "the hack's own lines in the daemon's log" "" "$(grep -a 'quillomarent: ' "$E2E_LOG" | sort | uniq -c | head -n 5)"
 IFS='|' read -r -d '' hack_failures helper_failures <<<"$(daemon_failures "$installed")"
 expect_eq "the hack logged as exiting abnormally" "" "$(head -n 5 <<<"$hack_failures")"
-# Not the hack's: under load the daemon's GL visual probe may end early, and the daemon
-# then falls back to the default visual, which the checks above held on.
+# Not the hack's. The daemon's GL visual probe (xscreensaver-gl-visual) is not installed
+# here (Debian ships it with GL hacks of its own), so on every run, at any load, each
+# probe logs "did not report a GL visual" and the daemon runs the hack on the default
+# visual, which the checks above held on.
 echo "      the daemon's own helpers ending abnormally (not failures): $(grep -c . <<<"$helper_failures")"
 grep . <<<"$helper_failures" | head -n 3 | sed 's/^/        /'
 
