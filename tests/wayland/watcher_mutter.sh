@@ -186,9 +186,10 @@ now_ms
 released=$REPLY
 # A second, then the key: the input's place in time, not a wait for an event.
 sleep "$E2E_SETTLE"
-key
+# The time before the key is sent: mutter takes it then or later.
 now_ms
 keyed=$REPLY
+key
 if [ $((keyed - released)) -ge 4500 ]; then
   fail "the key came $((keyed - released)) ms after UnInhibit: not before the idle time from it"
 elif wait_for has_saver; then
