@@ -50,9 +50,10 @@ shown() {
     sphere_in_region "$E2E_TMP/whole.png" "$w" "$h" "$x" 0 || return 1
   done
 }
-# The time of the last key sent is kept (keyed): the idle time counts from it, and the
-# saver's end is seen only later, by how much later depending on the machine's load.
-key_ends() { key && now_ms && keyed=$REPLY && no_saver; }
+# The time before the last key is sent is kept (keyed): the idle time counts from the
+# key, which mutter takes then or later, and the saver's end is seen only later, by how
+# much later depending on the machine's load.
+key_ends() { now_ms && keyed=$REPLY && key && no_saver; }
 
 if wait_for shown; then
   echo "time: a whole sphere on both monitors $(took "$started") ms after the watcher started (2000 ms of idle asked)"
