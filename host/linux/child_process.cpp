@@ -16,7 +16,7 @@ int PidfdOpen(pid_t pid) { return int(syscall(SYS_pidfd_open, pid, 0)); }
 }  // namespace
 
 bool StartChild(const std::string& program, const std::vector<std::string>& argv, ChildProcess* child,
-                std::string* error) {
+                std::string* error, int handDown) {
   *child = {0, -1};
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -31,8 +31,13 @@ bool StartChild(const std::string& program, const std::vector<std::string>& argv
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // dup2 clears close-on-exec on the copy (glibc does so also where the numbers match).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (handDown >= 0) posix_spawn_file_actions_adddup2(&actions, handDown, HandedDownFd);
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, args.data(), environ);
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
     *error = strerror(failed);

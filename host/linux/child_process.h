@@ -18,12 +18,14 @@ struct ChildEnd {
   int Signal;
 };
 
+// The descriptor number a child gets StartChild's `handDown` as.
+constexpr int HandedDownFd = 3;
 // Runs `program` (a path, no PATH search) with `argv` (argv[0] included) and this
 // process's environment and standard descriptors, every signal unblocked and at its
-// default. False, with the system's reason in *error, when it cannot start; *child
-// then stays {0, -1}.
+// default; `handDown` (>= 0; -1: none) becomes the child's descriptor HandedDownFd. False,
+// with the system's reason in *error, when it cannot start; *child then stays {0, -1}.
 bool StartChild(const std::string& program, const std::vector<std::string>& argv, ChildProcess* child,
-                std::string* error);
+                std::string* error, int handDown = -1);
 // Reaps a child whose Fd turned readable (or waits for it) and releases the descriptor;
 // *child becomes {0, -1}.
 ChildEnd ReapChild(ChildProcess* child);

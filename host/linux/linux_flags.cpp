@@ -59,6 +59,10 @@ const FlagRow HackRunFlags[] = {
      .Field = offsetof(LinuxOptions, DelayMicroseconds), .Given = offsetof(LinuxOptions, DelayGiven)},
     {.Name = "--fps", .Kind = FlagKind::Switch, .Help = "the frame rate in the bottom-left corner",
      .Set = StoreSwitch, .Field = offsetof(LinuxOptions, ShowFps)},
+    {.Name = "--shown-fd", .Kind = FlagKind::Integer, .Meta = "FD", .High = 2147483647, .Range = "0 to 2147483647",
+     .Default = -1, .DefaultName = "none",
+     .Help = "with --wayland: a line \"shown\" to descriptor FD, then closed, once every output has drawn",
+     .Set = StoreInt32, .Field = offsetof(LinuxOptions, ShownFd)},
     {},
 };
 
@@ -71,7 +75,7 @@ const FlagRow HackIdleFlags[] = {
      .Field = offsetof(LinuxOptions, IdleSeconds), .Given = offsetof(LinuxOptions, IdleGiven)},
     {.Name = "--lock-after", .Kind = FlagKind::Integer, .Meta = "SECONDS", .High = 2147483647,
      .Range = "0 to 2147483647", .DefaultName = "no lock",
-     .Help = "with --idle: lock once the saver has shown SECONDS, 0 as it starts", .Set = StoreInt32,
+     .Help = "with --idle: lock once the saver has shown SECONDS, 0 as it shows", .Set = StoreInt32,
      .Field = offsetof(LinuxOptions, LockAfterSeconds), .Given = offsetof(LinuxOptions, LockAfterGiven)},
     {.Name = "--lock-command", .Kind = FlagKind::Text, .Meta = "CMD", .DefaultName = DefaultLockCommand,
      .Help = "the shell command that locks the session", .Set = StoreText,

@@ -29,6 +29,9 @@ struct LinuxOptions {
   bool DelayGiven;           // --delay given: the Wayland saver keeps it; without, it
                              // draws at every step its outputs' refresh allows
   bool ShowFps;              // --fps: the frame rate in the bottom-left corner
+  int32_t ShownFd;           // --shown-fd: the Wayland saver tells this descriptor once
+                             // every output has drawn (the watcher's lock-after counts
+                             // from then); -1: none
   int32_t IdleSeconds;       // --idle: the watcher's idle time, 1 .. 86400 s; 0 = no watcher
   bool IdleGiven;            // --idle given: run the idle watcher, unless a target is given
   int32_t LockAfterSeconds;  // --lock-after: the saver's time shown before the lock, 0 and up

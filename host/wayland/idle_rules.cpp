@@ -27,10 +27,12 @@ std::string HowItEnded(const ChildStatus& status) {
 }
 }  // namespace
 
-std::vector<std::string> SaverCommandLine(const LinuxOptions& o, const std::string& program) {
+std::vector<std::string> SaverCommandLine(const LinuxOptions& o, const std::string& program, int shownFd) {
   std::vector<std::string> line = {program,
                                    "--wayland",
                                    "--no-settings-file",
+                                   "--shown-fd",
+                                   Integer(shownFd),
                                    "--main-colour",
                                    Integer(o.Scene.MainColour),
                                    "--change-rate",

@@ -9,10 +9,12 @@
 #include "host/linux/linux_flags.h"
 
 // The saver's command line: `program`, then --wayland, --no-settings-file (the watcher's
-// settings are the file's and its command line's already) and every setting the watcher
-// runs with (the four scene settings always, each in a form that reads back as the same
-// value; --seed, --delay, --frames and --fps when given), never the watcher's own flags.
-std::vector<std::string> SaverCommandLine(const LinuxOptions& options, const std::string& program);
+// settings are the file's and its command line's already), --shown-fd `shownFd` (where
+// it tells the watcher that it shows: lock-after counts from then) and every setting the
+// watcher runs with (the four scene settings always, each in a form that reads back as
+// the same value; --seed, --delay, --frames and --fps when given), never the watcher's
+// own flags.
+std::vector<std::string> SaverCommandLine(const LinuxOptions& options, const std::string& program, int shownFd);
 
 // How a child process ended, as waitid reports it.
 struct ChildStatus {

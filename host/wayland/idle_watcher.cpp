@@ -1,12 +1,14 @@
 #include "host/wayland/idle_watcher.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/escape_controls.h"
@@ -22,6 +24,7 @@ namespace {
 // Where the lock stands while a saver shows.
 enum class LockStage {
   Off,        // no --lock-after, or this saver's lock is over (locked, or failed)
+  Shown,      // lock-after counts once the saver tells that every output shows it
   Due,        // the lock command runs at LockAt
   Running,    // the lock command runs
   AwaitHint,  // loginctl returned 0: the saver ends once logind reports the lock
@@ -38,6 +41,7 @@ struct WatcherModule {
   int64_t RearmedAt = 0;                // GNOME: monotonic milliseconds from which the idle
                                         // time is counted again (Rearm); 0: none
   ChildProcess Saver = {0, -1};         // the saver while it runs
+  int SaverShown = -1;                  // the pipe on which it tells that it shows; -1: none
   bool SaverEnding = false;             // the watcher asked it to end: its end is no failure
   ChildProcess Locker = {0, -1};        // the lock command while it runs (may outlive the saver)
   bool LockerForSaver = false;          // the running lock command is the shown saver's
@@ -92,13 +96,34 @@ void StartSaver() {
   if (Watcher.Saver.Pid != 0) return;
   if (Watcher.Bus && InhibitHeld()) return;
   std::string error;
-  if (!StartChild(Watcher.Program, SaverCommandLine(Watcher.Options, Watcher.Program), &Watcher.Saver, &error)) {
+  int shown[2];
+  if (pipe2(shown, O_CLOEXEC) != 0) {
+    Say(std::string("quillomarent: cannot start the saver: pipe: ") + strerror(errno));
+    return;
+  }
+  const bool started = StartChild(Watcher.Program, SaverCommandLine(Watcher.Options, Watcher.Program, HandedDownFd),
+                                  &Watcher.Saver, &error, shown[1]);
+  close(shown[1]);
+  if (!started) {
+    close(shown[0]);
     Say("quillomarent: cannot start the saver " + EscapeControls(Watcher.Program) + ": " + error);
     return;
   }
+  Watcher.SaverShown = shown[0];
   Watcher.SaverEnding = false;
   if (Watcher.Bus) SetSaverActive(true);
-  Watcher.Lock = Watcher.Options.LockAfterGiven ? LockStage::Due : LockStage::Off;
+  Watcher.Lock = Watcher.Options.LockAfterGiven ? LockStage::Shown : LockStage::Off;
+}
+
+// The saver's pipe turned readable: its line once every output shows it, or its end
+// (a saver that failed before it showed). Lock-after counts from the line.
+void SaverShownOrGone() {
+  char line[8];
+  const ssize_t got = read(Watcher.SaverShown, line, sizeof line);
+  close(Watcher.SaverShown);
+  Watcher.SaverShown = -1;
+  if (got <= 0 || Watcher.Lock != LockStage::Shown) return;
+  Watcher.Lock = LockStage::Due;
   Watcher.LockAt = NowMs() + int64_t(Watcher.Options.LockAfterSeconds) * 1000;
 }
 
@@ -118,6 +143,8 @@ void StartLock() {
 
 void SaverEnded() {
   const ChildEnd end = ReapChild(&Watcher.Saver);
+  if (Watcher.SaverShown >= 0) close(Watcher.SaverShown);
+  Watcher.SaverShown = -1;
   if (!Watcher.SaverEnding) Say(SaverEndLine(StatusOf(end)));
   Watcher.SaverEnding = false;
   if (Watcher.Bus) SetSaverActive(false);
@@ -185,6 +212,8 @@ bool ChooseSource(std::string* error) {
 
 int Finish(int code) {
   if (Watcher.Saver.Pid != 0) EndChild(&Watcher.Saver, 3000);
+  if (Watcher.SaverShown >= 0) close(Watcher.SaverShown);
+  Watcher.SaverShown = -1;
   // A running lock command is the user's lock coming up: it is left to run.
   if (Watcher.Locker.Fd >= 0) close(Watcher.Locker.Fd);
   Watcher.Locker = {0, -1};
@@ -196,12 +225,14 @@ int Finish(int code) {
 
 // One round: every source of events in one poll, then what came.
 bool Round(int* code) {
-  pollfd fds[5 + SessionBusMaxFds];
+  pollfd fds[6 + SessionBusMaxFds];
   int n = 0;
   fds[n++] = {PrepareIdleNotify(), POLLIN, 0};
   fds[n++] = {StopSignalWakeFd(), POLLIN, 0};
   const int saverAt = Watcher.Saver.Fd >= 0 ? n : -1;
   if (saverAt >= 0) fds[n++] = {Watcher.Saver.Fd, POLLIN, 0};
+  const int shownAt = Watcher.SaverShown >= 0 ? n : -1;
+  if (shownAt >= 0) fds[n++] = {Watcher.SaverShown, POLLIN, 0};
   const int lockerAt = Watcher.Locker.Fd >= 0 ? n : -1;
   if (lockerAt >= 0) fds[n++] = {Watcher.Locker.Fd, POLLIN, 0};
   if (Watcher.Bus) n += SessionBusPollFds(fds + n);
@@ -235,6 +266,7 @@ bool Round(int* code) {
     }
     Say("quillomarent: lost the session bus: inhibits made over D-Bus no longer count");
   }
+  if (shownAt >= 0 && fds[shownAt].revents != 0) SaverShownOrGone();
   if (saverAt >= 0 && fds[saverAt].revents != 0) SaverEnded();
   if (lockerAt >= 0 && fds[lockerAt].revents != 0) LockerEnded();
   if (Watcher.Lock == LockStage::Due && NowMs() >= Watcher.LockAt) StartLock();

@@ -1,9 +1,11 @@
 #include "host/wayland/wayland_main.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/frame_loop.h"
 #include "host/linux/linux_run.h"
@@ -13,6 +15,8 @@ namespace {
 struct WaylandSaverModule {
   const LinuxOptions* Options = nullptr;  // the command line, for the scene's start
   bool SetUp = false;                     // the scene is started and set up in the context
+  int ShownFd = -1;                       // --shown-fd until told; then -1
+  std::vector<bool> Drawn;                // by surface index: it has presented a frame
 };
 WaylandSaverModule Saver;
 
@@ -31,7 +35,30 @@ bool MakeCurrent(void*, int index, SceneViews* views) {
   return true;
 }
 
-bool Present(void*, int index, int64_t step, int64_t now) { return PresentWaylandSurface(index, step, now); }
+// --shown-fd: one line once every surface there is has presented a frame, for the
+// watcher, whose lock-after counts the time the saver has shown.
+void NoteDrawn(int index) {
+  if (Saver.ShownFd < 0) return;
+  if (index >= int(Saver.Drawn.size())) Saver.Drawn.resize(size_t(index) + 1, false);
+  Saver.Drawn[size_t(index)] = true;
+  for (int i = 0; i < WaylandSurfaceCount(); ++i)
+    if (i >= int(Saver.Drawn.size()) || !Saver.Drawn[size_t(i)]) return;
+  // A watcher that has gone would end the saver by SIGPIPE: the write fails instead, and
+  // there is nobody to tell.
+  struct sigaction ignore = {}, earlier = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &earlier);
+  [[maybe_unused]] const ssize_t told = write(Saver.ShownFd, "shown\n", 6);
+  sigaction(SIGPIPE, &earlier, nullptr);
+  close(Saver.ShownFd);
+  Saver.ShownFd = -1;
+}
+
+bool Present(void*, int index, int64_t step, int64_t now) {
+  if (!PresentWaylandSurface(index, step, now)) return false;
+  NoteDrawn(index);
+  return true;
+}
 
 void Wait(void*, int64_t until) { WaitWaylandDisplay(until); }
 }  // namespace
@@ -44,6 +71,7 @@ int RunWaylandSaver(const LinuxOptions& options) {
     return 1;
   }
   Saver.Options = &options;
+  Saver.ShownFd = options.ShownFd;
   const FrameTarget outputs = {.Poll = Poll, .SurfaceCount = SurfaceCount, .Surface = Surface,
                                .MakeCurrent = MakeCurrent, .Present = Present, .Wait = Wait};
   const int code = RunLinuxFrameLoop(outputs, options);

@@ -29,7 +29,7 @@ TEST(IdleRules, TheSaversCommandLineReadsBackAsTheWatchersSettings) {
   };
   for (const auto& args : watchers) {
     const LinuxOptions watcher = Parsed(args);
-    const std::vector<std::string> line = SaverCommandLine(watcher, "/usr/libexec/xscreensaver/quillomarent");
+    const std::vector<std::string> line = SaverCommandLine(watcher, "/usr/libexec/xscreensaver/quillomarent", 3);
     ASSERT_GE(line.size(), 2u);
     EXPECT_EQ(line[0], "/usr/libexec/xscreensaver/quillomarent");
     EXPECT_EQ(line[1], "--wayland");
@@ -42,6 +42,7 @@ TEST(IdleRules, TheSaversCommandLineReadsBackAsTheWatchersSettings) {
     EXPECT_EQ(saver.LockCommand, nullptr);
     EXPECT_FALSE(saver.Verbose);
     EXPECT_TRUE(saver.NoSettingsFile);
+    EXPECT_EQ(saver.ShownFd, 3) << "it tells the watcher when it shows, for lock-after";
     EXPECT_FALSE(ReadsSettingsFile(saver, nullptr, "wayland-0"))
         << "the watcher read the file once; its saver must not warn again at every showing";
     EXPECT_EQ(saver.Scene.MainColour, watcher.Scene.MainColour);

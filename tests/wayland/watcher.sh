@@ -43,7 +43,7 @@ if wait_for has_saver watch; then
   echo "time: the saver started $(took "$started") ms after the watcher (2000 ms of idle asked)"
   saver=$(saver_of watch)
   expect_eq "the saver's command line" \
-    "$(realpath "$QUILLO_HACK") --wayland --no-settings-file --main-colour 85 --change-rate 5 --coverage 30 --spawn-points 15 --seed 7" \
+    "$(realpath "$QUILLO_HACK") --wayland --no-settings-file --shown-fd 3 --main-colour 85 --change-rate 5 --coverage 30 --spawn-points 15 --seed 7" \
     "$(tr '\0' ' ' <"/proc/$saver/cmdline" | sed 's/ $//')"
   check "a whole sphere on both outputs" wait_for shows
   check "a key ends the saver" wait_for key_ends watch

@@ -6,7 +6,10 @@
 #   protocol logs the lock drew on both outputs before the saver's last message (as the
 #   lock-recipe test checks the README's swayidle lines). The lock command waits for this
 #   script's word before it runs swaylock: under load the saver's first frame can come
-#   after its second of lock-after, and the pictures must begin while the saver shows;
+#   after its second of lock-after, and the pictures must begin while the saver shows.
+#   The lock command starts a second or more after the saver's first buffers on both
+#   outputs: lock-after counts from the saver's first frame on every output, not from
+#   its start;
 # - lock commands that do not lock (one that fails, one that is not there, and the
 #   default `loginctl lock-session`, with no logind on these machines): one line each,
 #   and the saver keeps running; SIGTERM, and SIGINT, end the watcher and its saver.
@@ -86,7 +89,7 @@ stop_shooters() { touch "$E2E_TMP/stop"; wait "${shots[@]}"; }
 # fails and no swaylock starts.
 mkfifo "$E2E_TMP/go"
 WAYLAND_DEBUG=client watcher lock-after --idle 1 --lock-after 1 --main-colour 40 \
-  --lock-command "read -r word <'$E2E_TMP/go' && [ \"\$word\" = go ] &&
+  --lock-command "date +%s%6N >'$E2E_TMP/lock.start'; read -r word <'$E2E_TMP/go' && [ \"\$word\" = go ] &&
     WAYLAND_DEBUG=client swaylock -f -c ffffff 2>'$E2E_TMP/lock.log'"
 exec {GO}<>"$E2E_TMP/go"
 if wait_for has_saver lock-after && wait_for saver_shows; then
@@ -117,10 +120,26 @@ if wait_for has_saver lock-after && wait_for saver_shows; then
     # The order from the protocol logs, one clock for all (lock_recipes.sh says how the
     # stamps read). The watcher's own messages are its idle timer's.
     stamp='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
-    lock_drawn=$(awk "$stamp"'
-      /-> wl_surface@[0-9]+\.attach/ {
-        split($0, p, "wl_surface@"); id = p[2] + 0
-        if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$E2E_TMP/lock.log")
+    # both_drawn LOG: when the client of LOG had sent a buffer to two surfaces.
+    both_drawn() {
+      awk "$stamp"'
+        /-> wl_surface@[0-9]+\.attach/ {
+          split($0, p, "wl_surface@"); id = p[2] + 0
+          if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$1"
+    }
+    lock_drawn=$(both_drawn "$E2E_TMP/lock.log")
+    # The lock command's start on the logs' clock: the real time's microseconds in 32
+    # bits, in milliseconds.
+    saver_drawn=$(both_drawn "$E2E_TMP/lock-after.err")
+    lock_started=$(awk '{ printf "%.3f", ($1 % 4294967296) / 1000 }' "$E2E_TMP/lock.start")
+    echo "the saver's buffers on both outputs at ${saver_drawn:-never}, the lock command's start at ${lock_started:-never} (ms)"
+    check "the lock command started a second or more after the saver drew on both outputs" \
+      awk -v d="${saver_drawn:-}" -v l="${lock_started:-}" 'BEGIN {
+        if (d == "" || l == "") exit 1
+        x = l - d; wrap = 4294967.296
+        if (x > wrap / 2) x -= wrap; else if (x < -wrap / 2) x += wrap
+        printf "      %.0f ms\n", x
+        exit !(x >= 1000) }'
     saver_end=$(grep "^\[" "$E2E_TMP/lock-after.err" | grep -v 'org_kde_kwin_idle' | tail -n 1 |
                 awk "$stamp"' END { if (t != "") printf "%.3f", t }')
     echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"

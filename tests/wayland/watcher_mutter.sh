@@ -50,9 +50,10 @@ shown() {
     sphere_in_region "$E2E_TMP/whole.png" "$w" "$h" "$x" 0 || return 1
   done
 }
-# The time of the last key sent is kept (keyed): the idle time counts from it, and the
-# saver's end is seen only later, by how much later depending on the machine's load.
-key_ends() { key && now_ms && keyed=$REPLY && no_saver; }
+# The time before the last key is sent is kept (keyed): the idle time counts from the
+# key, which mutter takes then or later, and the saver's end is seen only later, by how
+# much later depending on the machine's load.
+key_ends() { now_ms && keyed=$REPLY && key && no_saver; }
 
 if wait_for shown; then
   echo "time: a whole sphere on both monitors $(took "$started") ms after the watcher started (2000 ms of idle asked)"
@@ -186,9 +187,10 @@ now_ms
 released=$REPLY
 # A second, then the key: the input's place in time, not a wait for an event.
 sleep "$E2E_SETTLE"
-key
+# The time before the key is sent: mutter takes it then or later.
 now_ms
 keyed=$REPLY
+key
 if [ $((keyed - released)) -ge 4500 ]; then
   fail "the key came $((keyed - released)) ms after UnInhibit: not before the idle time from it"
 elif wait_for has_saver; then

@@ -24,6 +24,7 @@ LinuxOptions Poisoned() {
   o.DelayMicroseconds = -3;
   o.DelayGiven = true;
   o.ShowFps = true;
+  o.ShownFd = 77;
   o.Info = {true, true};
   o.IdleSeconds = -9;
   o.IdleGiven = true;
@@ -60,6 +61,7 @@ TEST(LinuxFlags, NoFlagsGiveTheDefaults) {
   EXPECT_EQ(o.DelayMicroseconds, 16000);
   EXPECT_FALSE(o.DelayGiven);  // the Wayland saver then follows the outputs' refresh alone
   EXPECT_FALSE(o.ShowFps);
+  EXPECT_EQ(o.ShownFd, -1) << "no descriptor to tell";
   EXPECT_FALSE(o.IdleGiven) << "no watcher unless asked";
   EXPECT_EQ(o.IdleSeconds, 0);
   EXPECT_FALSE(o.LockAfterGiven) << "no lock unless asked";
@@ -100,7 +102,7 @@ TEST(LinuxFlags, EveryFlagSetsItsOption) {
   std::string error;
   ASSERT_TRUE(Parse({"--main-colour", "-7", "--change-rate", "2.5", "--coverage", "100", "--spawn-points", "60",
                      "--seed", "4294967295", "--frames", "2147483647", "--delay", "0", "--fps", "--window-id", "0x2a",
-                     "--display", "otherhost:3.1"},
+                     "--display", "otherhost:3.1", "--shown-fd", "3"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.Scene.MainColour, -7);
@@ -113,6 +115,7 @@ TEST(LinuxFlags, EveryFlagSetsItsOption) {
   EXPECT_EQ(o.DelayMicroseconds, 0);
   EXPECT_TRUE(o.DelayGiven);
   EXPECT_TRUE(o.ShowFps);
+  EXPECT_EQ(o.ShownFd, 3);
   EXPECT_EQ(o.Target, HackTarget::WindowId);
   EXPECT_EQ(o.WindowId, 42u);
   EXPECT_STREQ(o.Display, "otherhost:3.1");
@@ -230,7 +233,7 @@ TEST(LinuxFlags, UsageAndHelpNameEveryFlagOfTheTables) {
       if (value) args.push_back(value);
       EXPECT_TRUE(Parse(args, &o, &error)) << "every flag the usage names is taken: " << error;
     }
-  EXPECT_EQ(rows, 20);
+  EXPECT_EQ(rows, 21);
 }
 
 TEST(LinuxFlags, RefusalsNameTheFlagOnOneShortLinePointingToHelp) {
