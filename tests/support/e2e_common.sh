@@ -64,6 +64,14 @@ end_script() {
   [ "$E2E_FAILURES" -eq 0 ] && echo "all passed"
   exit $((E2E_FAILURES == 0 ? 0 : 1))
 }
+# programs_finish: the exit trap of a script whose background programs are all its own
+# (`start`, on_exit): any of them still running is ended, a failure, and their stderr
+# shown after a failure.
+programs_finish() {
+  ended_with $?
+  stop_started KILL
+  end_script "programs' stderr" tail -n 20 "$E2E_LOG"
+}
 
 # The arguments of every private Xvfb. An X server resets when its last client leaves and
 # drops a connection that arrives during the reset ("cannot open display" for a server

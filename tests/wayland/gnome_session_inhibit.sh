@@ -15,12 +15,7 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-gsm.XXXXXX")
 E2E_LOG="$E2E_TMP/stderr.log"
 . "$(dirname "$0")/../support/e2e_common.sh"
 . "$(dirname "$0")/bus_peers.sh"
-finish() {
-  ended_with $?
-  stop_started KILL
-  end_script "programs' stderr" tail -n 20 "$E2E_LOG"
-}
-trap finish EXIT
+trap programs_finish EXIT
 export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -p "$XDG_CONFIG_HOME/gnome-session/sessions" "$E2E_TMP/none"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

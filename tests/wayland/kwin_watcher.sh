@@ -48,24 +48,8 @@ for round in first again; do
 done
 check "the watcher goes on" running watch
 
-# A video player: once its window shows, a key begins the idle time, and the idle time
-# and a second more pass without a saver.
-mkfifo "$E2E_TMP/inhibitor.in"
-"$QUILLO_INHIBITOR" <"$E2E_TMP/inhibitor.in" >"$E2E_TMP/inhibitor.out" 2>>"$E2E_LOG" &
-inhibitor=$!
-on_exit "kill $inhibitor 2>/dev/null"
-exec {inhibitor_to}>"$E2E_TMP/inhibitor.in"
-if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
-  # A key in any case; keys until none is up, should one have come before the window.
-  wait_for key_ends || fail "a saver before the window stayed"
-  sleep $((2 + E2E_SETTLE))
-  check "an idle inhibitor keeps the saver away" no_saver
-  exec {inhibitor_to}>&-
-  wait "$inhibitor"
-  check "once it goes, the saver shows" wait_for has_saver
-else
-  fail "the inhibitor window never showed"
-fi
+# A video player's window, holding an idle inhibitor (lib.sh).
+inhibitor_keeps_away
 kill -TERM "$(watcher_pid)"
 expect_eq "SIGTERM ends the watcher by the signal" 143 "$(wait_exit watch)"
 expect_eq "nothing more on stderr" 1 "$(wc -l <"$E2E_TMP/watch.err")"

@@ -373,3 +373,122 @@ trap 'exit 130' INT TERM
 # twice its logical size).
 TWO_OUTPUTS="output HEADLESS-1 resolution 480x270 position 0,0 scale 1
 output HEADLESS-2 resolution 640x360 position 480,0 scale 2"
+
+# From a saver to a lock on two outputs of w x h pixels side by side (the script's w and
+# h) under sway, its desktop green (swaybg) so that it differs from both the saver's
+# black and swaylock's white.
+# kind FILE: what each output shows in a picture of both, as "LEFT|RIGHT", each "saver"
+# (black corners, a lit middle), "lock" (swaylock's white) or "desktop" (the green, or
+# anything else). The two outputs are read back one after the other, so one may show the
+# lock while the other still shows the saver.
+kind() {
+  local x corner what=()
+  for x in 0 "$w"; do
+    corner=$(mean_rgb "$1" "8x8+$x+0")
+    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "${w}x$h+$x+0")" -gt 0 ]; then what+=(saver)
+    elif [ "$corner" == "255 255 255" ]; then what+=(lock)
+    else what+=("desktop ($corner)")
+    fi
+  done
+  echo "${what[0]}|${what[1]}"
+}
+shot() { grim -t ppm - 2>>"$E2E_LOG" | convert ppm:- -alpha off "$1" 2>>"$E2E_LOG"; }
+lock_shows() { shot "$E2E_TMP/now.png" && [ "$(kind "$E2E_TMP/now.png")" == "lock|lock" ]; }
+saver_shows() { shot "$E2E_TMP/first.png" && [ "$(kind "$E2E_TMP/first.png")" == "saver|saver" ]; }
+# start_shooters: raw pictures from four loops of grim at once, until stop_shooters;
+# judged afterwards by judge_pictures, so that judging takes no time between two. grim
+# asks for the output's next frame: with one loop the frame or two between a saver's end
+# and a lock's first frame was caught about half the time, as a grim process spends most
+# of its life starting and writing rather than waiting for a frame. shot-LOOP appears
+# once that loop has taken a whole picture.
+start_shooters() {
+  shooter() {
+    local t
+    while [ ! -e "$E2E_TMP/stop" ]; do
+      t=${EPOCHREALTIME//[.,]/}
+      grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
+      : >"$E2E_TMP/shot-$1"
+    done
+    # Pictures past that point: whatever the compositor shows once the saver has gone.
+    for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
+  }
+  shots=()
+  for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
+}
+stop_shooters() { touch "$E2E_TMP/stop"; wait "${shots[@]}"; }
+# judge_pictures: the shooters' pictures in the order they were asked for (the glob sorts
+# the fixed-width times), kinds that follow one another named once; results: no picture
+# shows the desktop, the first shows the saver, the last the lock.
+judge_pictures() {
+  local sequence=() last="" n=0 desktops=0 file k
+  for file in "$E2E_TMP"/s*.ppm; do
+    [ -s "$file" ] || continue
+    n=$((n + 1))
+    convert "$file" -alpha off "$E2E_TMP/shot.png" 2>>"$E2E_LOG"
+    k=$(kind "$E2E_TMP/shot.png")
+    [[ $k == *desktop* ]] && desktops=$((desktops + 1))
+    [ "$k" == "$last" ] || sequence+=("$k from picture $n")
+    last=$k
+  done
+  echo "what the outputs showed, in $n pictures: ${sequence[*]/%/;}"
+  expect_eq "pictures that show the desktop" 0 "$desktops"
+  check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|saver from picture 1"
+  check "the lock shows in the last" test "$last" == "lock|lock"
+}
+
+# The clients' protocol logs (WAYLAND_DEBUG) share one clock. libwayland stamps each
+# message "[%7u.%03u]": milliseconds of the real-time clock in 32 bits, so a stamp below
+# a million is padded with blanks after the bracket, and the count wraps every 49.7 days
+# (4294967.296 s): an order is the sign of a difference taken modulo that.
+E2E_STAMP='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
+# both_drawn LOG: the stamp (ms) by which the client of LOG had sent a buffer to two
+# surfaces; nothing when it never did.
+both_drawn() {
+  awk "$E2E_STAMP"'
+    /-> wl_surface@[0-9]+\.attach/ {
+      split($0, p, "wl_surface@"); id = p[2] + 0
+      if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$1"
+}
+# last_stamp: the stamp of the last of the protocol lines on stdin; nothing when none.
+last_stamp() { tail -n 1 | awk "$E2E_STAMP"' END { if (t != "") printf "%.3f", t }'; }
+# stamps_apart FROM TO CONDITION [show]: CONDITION, an awk expression of x, holds for TO
+# less FROM in ms, across the wrap; false when either stamp is missing. With show, x
+# printed.
+stamps_apart() {
+  awk -v from="${1:-}" -v to="${2:-}" -v show="${4:-}" 'BEGIN {
+    if (from == "" || to == "") exit 1
+    x = to - from; wrap = 4294967.296
+    if (x > wrap / 2) x -= wrap; else if (x < -wrap / 2) x += wrap
+    if (show != "") printf "      %.0f ms\n", x
+    exit !('"$3"') }'
+}
+# lock_before_saver_end LOCK_DRAWN SAVER_END: the result that the lock had drawn on both
+# outputs before the saver's last message.
+lock_before_saver_end() {
+  echo "the lock's buffers on both outputs at ${1:-never}, the saver's last message at ${2:-never} (ms)"
+  check "the lock drew on both outputs before the saver ended" stamps_apart "$1" "$2" 'x > 0'
+}
+
+# inhibitor_keeps_away [NAME]: a video player, QUILLO_INHIBITOR's window holding an idle
+# inhibitor. Once it shows, a key begins the idle time (the script's key_ends), and the
+# idle time (2 s) and a second more pass without a saver (no_saver); once the window
+# goes, the saver shows (has_saver). NAME, when given, is passed to those three.
+inhibitor_keeps_away() {
+  local inhibitor inhibitor_to
+  mkfifo "$E2E_TMP/inhibitor.in"
+  "$QUILLO_INHIBITOR" <"$E2E_TMP/inhibitor.in" >"$E2E_TMP/inhibitor.out" 2>>"$E2E_LOG" &
+  inhibitor=$!
+  on_exit "kill $inhibitor 2>/dev/null"
+  exec {inhibitor_to}>"$E2E_TMP/inhibitor.in"
+  if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
+    # A key in any case; keys until none is up, should one have come before the window.
+    wait_for key_ends "$@" || fail "a saver before the window stayed"
+    sleep $((2 + E2E_SETTLE))
+    check "an idle inhibitor keeps the saver away" no_saver "$@"
+    exec {inhibitor_to}>&-
+    wait "$inhibitor"
+    check "once it goes, the saver shows" wait_for has_saver "$@"
+  else
+    fail "the inhibitor window never showed"
+  fi
+}

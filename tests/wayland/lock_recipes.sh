@@ -47,8 +47,7 @@ for edit in 's/timeout 300 /timeout 1 /' "s#timeout 600 '#timeout 4 'until [ -e 
 done
 echo "run as: $line"
 
-# A green desktop (swaybg), so that it differs from both the saver's black and the
-# lock's white.
+# A green desktop (lib.sh).
 # Small outputs: a picture is written for every frame grim catches.
 w=160 h=120
 start_sway sway "output HEADLESS-1 resolution ${w}x$h position 0,0
@@ -81,25 +80,6 @@ has_saver() { [ -n "$(named quillomarent)" ]; }
 no_saver() { [ -z "$(named quillomarent)" ]; }
 has_lock() { [ -n "$(named swaylock)" ]; }
 
-# kind FILE: what each output shows in a picture of both, as "LEFT|RIGHT", each
-# "saver" (black corners, a lit middle), "lock" (swaylock's white) or "desktop" (the
-# green, or anything else). The two outputs are read back one after the other, so one
-# may show the lock while the other still shows the saver.
-kind() {
-  local x corner what=()
-  for x in 0 "$w"; do
-    corner=$(mean_rgb "$1" "8x8+$x+0")
-    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "${w}x$h+$x+0")" -gt 0 ]; then what+=(saver)
-    elif [ "$corner" == "255 255 255" ]; then what+=(lock)
-    else what+=("desktop ($corner)")
-    fi
-  done
-  echo "${what[0]}|${what[1]}"
-}
-shot() { grim -t ppm - 2>>"$E2E_LOG" | convert ppm:- -alpha off "$1" 2>>"$E2E_LOG"; }
-lock_shows() { shot "$E2E_TMP/now.png" && [ "$(kind "$E2E_TMP/now.png")" == "lock|lock" ]; }
-saver_shows() { shot "$E2E_TMP/first.png" && [ "$(kind "$E2E_TMP/first.png")" == "saver|saver" ]; }
-
 if ! wait_for has_saver || ! wait_for saver_shows; then
   fail "the recipe's saver never showed on both outputs"
   exit 1
@@ -108,75 +88,28 @@ pass "after a second of idle the recipe's saver shows on both outputs"
 saver_pid=$(named quillomarent)
 check "it runs from its full path with the flag" grep -q -- "--main-colour" "/proc/$saver_pid/cmdline"
 
-# Raw pictures from four loops of grim at once, until the lock has shown and the saver
-# is gone; judged afterwards, so that judging takes no time between two. grim asks for
-# the output's next frame: with one loop the frame or two between a saver's end and a
-# lock's first frame was caught about half the time, as a grim process spends most of
-# its life starting and writing rather than waiting for a frame.
-shooter() {
-  local t
-  while [ ! -e "$E2E_TMP/stop" ]; do
-    t=${EPOCHREALTIME//[.,]/}
-    grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
-  done
-  # Pictures past that point: whatever the compositor shows once the saver has gone.
-  for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
-}
-shots=()
-for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
+# Pictures until the lock has shown and the saver is gone (lib.sh).
+start_shooters
 touch "$gate"
 # Until the lock covers both outputs: whatever came between the saver and the lock has
 # been shown by then.
 wait_for has_lock || fail "the recipe's locker never started"
 if ! wait_for lock_shows; then
-  touch "$E2E_TMP/stop"
-  wait "${shots[@]}"
+  stop_shooters
   fail "the lock never covered both outputs: they show $(kind "$E2E_TMP/now.png")"
   check "the saver is gone once the locker runs" no_saver
   end_namespace
   exit 1
 fi
-touch "$E2E_TMP/stop"
-wait "${shots[@]}"
-
-# In the order they were asked for (the glob sorts the fixed-width times); kinds that
-# follow one another are named once.
-sequence=() last="" n=0 desktops=0
-for file in "$E2E_TMP"/s*.ppm; do
-  [ -s "$file" ] || continue
-  n=$((n + 1))
-  convert "$file" -alpha off "$E2E_TMP/shot.png" 2>>"$E2E_LOG"
-  k=$(kind "$E2E_TMP/shot.png")
-  [[ $k == *desktop* ]] && desktops=$((desktops + 1))
-  [ "$k" == "$last" ] || sequence+=("$k from picture $n")
-  last=$k
-done
-echo "what the outputs showed, in $n pictures: ${sequence[*]/%/;}"
-expect_eq "pictures that show the desktop" 0 "$desktops"
-check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|saver from picture 1"
-check "the lock shows in the last" test "$last" == "lock|lock"
+stop_shooters
+judge_pictures
 check "the saver is gone once the lock shows" wait_for no_saver
 
 # The order, from the clients' own protocol logs (one clock for all): the locker had
 # attached a buffer to a surface on each output before the saver's last message. A
 # desktop shown between the two lasts a frame or so, and the pictures above catch it
 # only when a grim was waiting for that frame; this holds whichever frames they caught.
-# libwayland stamps each message "[%7u.%03u]": milliseconds of the real-time clock in 32
-# bits, so a stamp below a million is padded with blanks after the bracket, and the
-# count wraps every 49.7 days (4294967.296 s): the order is the sign of the difference
-# taken modulo that.
-stamp='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
-lock_drawn=$(awk "$stamp"'
-  /-> wl_surface@[0-9]+\.attach/ {
-    split($0, p, "wl_surface@"); id = p[2] + 0
-    if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$E2E_LOG")
-saver_end=$(grep "^\[" "$E2E_TMP/saver.log" 2>/dev/null | tail -n 1 | awk "$stamp"' END { if (t != "") printf "%.3f", t }')
-echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"
-check "the lock drew on both outputs before the saver ended" \
-  awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {
-    if (l == "" || s == "") exit 1
-    d = s - l; wrap = 4294967.296
-    if (d > wrap / 2) d -= wrap; else if (d < -wrap / 2) d += wrap
-    exit !(d > 0) }'
+# The stamps: lib.sh.
+lock_before_saver_end "$(both_drawn "$E2E_LOG")" "$(grep "^\[" "$E2E_TMP/saver.log" 2>/dev/null | last_stamp)"
 
 end_namespace

@@ -14,12 +14,7 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quillo-bus.XXXXXX")
 E2E_LOG="$E2E_TMP/stderr.log"
 . "$(dirname "$0")/../support/e2e_common.sh"
 . "$(dirname "$0")/bus_peers.sh"
-finish() {
-  ended_with $?
-  stop_started KILL
-  end_script "programs' stderr" tail -n 20 "$E2E_LOG"
-}
-trap finish EXIT
+trap programs_finish EXIT
 client="/usr/bin/python3 $(dirname "$0")/screensaver_client.py"
 NAME=org.freedesktop.ScreenSaver LONG=/org/freedesktop/ScreenSaver SHORT=/ScreenSaver
 owner_of() { dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \

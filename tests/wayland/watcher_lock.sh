@@ -49,40 +49,8 @@ lockers() {
 has_lock() { [ -n "$(lockers)" ] && [ -s "$E2E_TMP/lock.log" ]; }
 no_lock() { [ -z "$(lockers)" ]; }
 
-# kind FILE: what each output shows in a picture of both, "LEFT|RIGHT", each "saver"
-# (black corners, a lit middle), "lock" (swaylock's white) or "desktop" (the green, or
-# anything else).
-kind() {
-  local x corner what=()
-  for x in 0 "$w"; do
-    corner=$(mean_rgb "$1" "8x8+$x+0")
-    if [ "$corner" == "0 0 0" ] && [ "$(lit_percent "$1" "${w}x$h+$x+0")" -gt 0 ]; then what+=(saver)
-    elif [ "$corner" == "255 255 255" ]; then what+=(lock)
-    else what+=("desktop ($corner)")
-    fi
-  done
-  echo "${what[0]}|${what[1]}"
-}
-shot() { grim -t ppm - 2>>"$E2E_LOG" | convert ppm:- -alpha off "$1" 2>>"$E2E_LOG"; }
-lock_shows() { shot "$E2E_TMP/now.png" && [ "$(kind "$E2E_TMP/now.png")" == "lock|lock" ]; }
-saver_shows() { shot "$E2E_TMP/first.png" && [ "$(kind "$E2E_TMP/first.png")" == "saver|saver" ]; }
-
 # Every client logs its protocol messages: the watcher and its saver into lock-after.err,
 # the locker into lock.log (its own command line says so).
-start_shooters() {
-  shooter() {
-    local t
-    while [ ! -e "$E2E_TMP/stop" ]; do
-      t=${EPOCHREALTIME//[.,]/}
-      grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"
-      : >"$E2E_TMP/shot-$1"
-    done
-    for _ in 1 2; do t=${EPOCHREALTIME//[.,]/}; grim -t ppm "$E2E_TMP/s$t-$1.ppm" 2>>"$E2E_LOG"; done
-  }
-  shots=()
-  for loop in 1 2 3 4; do shooter "$loop" & shots+=($!); done
-}
-stop_shooters() { touch "$E2E_TMP/stop"; wait "${shots[@]}"; }
 
 # The word: "go" on a named pipe that only this script holds open (opened after the
 # watcher started, so no child of it holds it too); at its end the pipe closes, the read
@@ -101,54 +69,21 @@ if wait_for has_saver lock-after && wait_for saver_shows; then
   wait_for has_lock || fail "the watcher never started the locker"
   if wait_for lock_shows; then
     stop_shooters
-    sequence=() last="" n=0 desktops=0
-    for file in "$E2E_TMP"/s*.ppm; do
-      [ -s "$file" ] || continue
-      n=$((n + 1))
-      convert "$file" -alpha off "$E2E_TMP/shot.png" 2>>"$E2E_LOG"
-      k=$(kind "$E2E_TMP/shot.png")
-      [[ $k == *desktop* ]] && desktops=$((desktops + 1))
-      [ "$k" == "$last" ] || sequence+=("$k from picture $n")
-      last=$k
-    done
-    echo "what the outputs showed, in $n pictures: ${sequence[*]/%/;}"
-    expect_eq "pictures that show the desktop" 0 "$desktops"
-    check "the saver shows in the first picture" test "${sequence[0]:-}" == "saver|saver from picture 1"
-    check "the lock shows in the last" test "$last" == "lock|lock"
+    judge_pictures
     check "the saver is gone once the lock shows" wait_for no_saver lock-after
     check "the watcher goes on under the lock" running lock-after
-    # The order from the protocol logs, one clock for all (lock_recipes.sh says how the
-    # stamps read). The watcher's own messages are its idle timer's.
-    stamp='match($0, /^\[ *[0-9]+\.[0-9]+\]/) { t = substr($0, 2, RLENGTH - 2) + 0 }'
-    # both_drawn LOG: when the client of LOG had sent a buffer to two surfaces.
-    both_drawn() {
-      awk "$stamp"'
-        /-> wl_surface@[0-9]+\.attach/ {
-          split($0, p, "wl_surface@"); id = p[2] + 0
-          if (!(id in seen)) { seen[id] = 1; if (++n == 2) { printf "%.3f", t; exit } } }' "$1"
-    }
+    # The order from the protocol logs (lib.sh says how the stamps read). The watcher's
+    # own messages are its idle timer's.
     lock_drawn=$(both_drawn "$E2E_TMP/lock.log")
+    saver_drawn=$(both_drawn "$E2E_TMP/lock-after.err")
     # The lock command's start on the logs' clock: the real time's microseconds in 32
     # bits, in milliseconds.
-    saver_drawn=$(both_drawn "$E2E_TMP/lock-after.err")
     lock_started=$(awk '{ printf "%.3f", ($1 % 4294967296) / 1000 }' "$E2E_TMP/lock.start")
     echo "the saver's buffers on both outputs at ${saver_drawn:-never}, the lock command's start at ${lock_started:-never} (ms)"
     check "the lock command started a second or more after the saver drew on both outputs" \
-      awk -v d="${saver_drawn:-}" -v l="${lock_started:-}" 'BEGIN {
-        if (d == "" || l == "") exit 1
-        x = l - d; wrap = 4294967.296
-        if (x > wrap / 2) x -= wrap; else if (x < -wrap / 2) x += wrap
-        printf "      %.0f ms\n", x
-        exit !(x >= 1000) }'
-    saver_end=$(grep "^\[" "$E2E_TMP/lock-after.err" | grep -v 'org_kde_kwin_idle' | tail -n 1 |
-                awk "$stamp"' END { if (t != "") printf "%.3f", t }')
-    echo "the lock's buffers on both outputs at ${lock_drawn:-never}, the saver's last message at ${saver_end:-never} (ms)"
-    check "the lock drew on both outputs before the saver ended" \
-      awk -v l="${lock_drawn:-}" -v s="${saver_end:-}" 'BEGIN {
-        if (l == "" || s == "") exit 1
-        d = s - l; wrap = 4294967.296
-        if (d > wrap / 2) d -= wrap; else if (d < -wrap / 2) d += wrap
-        exit !(d > 0) }'
+      stamps_apart "${saver_drawn:-}" "${lock_started:-}" 'x >= 1000' show
+    lock_before_saver_end "${lock_drawn:-}" \
+      "$(grep "^\[" "$E2E_TMP/lock-after.err" | grep -v 'org_kde_kwin_idle' | last_stamp)"
   else
     stop_shooters
     fail "the lock never covered both outputs: they show $(kind "$E2E_TMP/now.png")"

@@ -50,6 +50,21 @@ shown() {
     sphere_in_region "$E2E_TMP/whole.png" "$w" "$h" "$x" 0 || return 1
   done
 }
+# shows_after SINCE TIMING NOT_BEFORE WHOLE NEVER: a saver starts (else the failure
+# NEVER), not before the watcher's 2 s of idle from SINCE (a now_ms time; the result
+# NOT_BEFORE), and shows a whole sphere on both monitors (the result WHOLE). "time:
+# TIMING" is printed, the milliseconds from SINCE in place of its %s.
+shows_after() {
+  local after
+  if wait_for has_saver; then
+    after=$(took "$1")
+    echo "time: ${2/\%s/$after}"
+    check "$3" test "$after" -ge 1900
+    check "$4" wait_for shown
+  else
+    fail "$5"
+  fi
+}
 # The time before the last key is sent is kept (keyed): the idle time counts from the
 # key, which mutter takes then or later, and the saver's end is seen only later, by how
 # much later depending on the machine's load.
@@ -59,14 +74,8 @@ if wait_for shown; then
   echo "time: a whole sphere on both monitors $(took "$started") ms after the watcher started (2000 ms of idle asked)"
   check "a key ends the saver" wait_for key_ends
   check "the watcher goes on" running watch
-  if wait_for has_saver; then
-    after=$(took "$keyed")
-    echo "time: it started again $after ms after the key"
-    check "not before the idle time (2000 ms)" test "$after" -ge 1900
-    check "again a whole sphere on both monitors" wait_for shown
-  else
-    fail "after the key the saver never showed again"
-  fi
+  shows_after "$keyed" "it started again %s ms after the key" "not before the idle time (2000 ms)" \
+    "again a whole sphere on both monitors" "after the key the saver never showed again"
 else
   fail "the watcher never showed a whole sphere on both monitors"
 fi
@@ -100,14 +109,9 @@ now_ms
 released=$REPLY
 peer player "uninhibit /org/freedesktop/ScreenSaver $COOKIE"
 expect_eq "UnInhibit" ok "$REPLY"
-if wait_for has_saver; then
-  after=$(took "$released")
-  echo "time: the saver started $after ms after UnInhibit, no input since (2000 ms of idle asked)"
-  check "not before the idle time from UnInhibit (2000 ms)" test "$after" -ge 1900
-  check "a whole sphere on both monitors" wait_for shown
-else
-  fail "after UnInhibit, no input since: the saver never showed"
-fi
+shows_after "$released" "the saver started %s ms after UnInhibit, no input since (2000 ms of idle asked)" \
+  "not before the idle time from UnInhibit (2000 ms)" "a whole sphere on both monitors" \
+  "after UnInhibit, no input since: the saver never showed"
 peer_end player
 
 # GNOME's session manager on the same bus (gnome-session 43 alone, its built-in session
