@@ -54,17 +54,11 @@ const org_kde_kwin_idle_timeout_listener KdeTimeoutListener = {KdeIdled, KdeResu
 void NoteLost() {
   if (Idle.Lost) return;
   Idle.Lost = true;
-  if (wl_display_get_error(Idle.Display) == EPROTO) {
-    const wl_interface* where = nullptr;
-    uint32_t id = 0;
-    const uint32_t code = wl_display_get_protocol_error(Idle.Display, &where, &id);
-    char line[200];
-    std::snprintf(line, sizeof line, "quillomarent: the compositor refused a request: protocol error %u on %s", code,
-                  where != nullptr ? where->name : "an unknown object");
-    Idle.EndLine = line;
-  } else {
-    Idle.EndLine = "quillomarent: lost the connection to the Wayland compositor";
-  }
+  const wl_interface* where = nullptr;
+  uint32_t id = 0;
+  const bool protocol = wl_display_get_error(Idle.Display) == EPROTO;
+  const uint32_t code = protocol ? wl_display_get_protocol_error(Idle.Display, &where, &id) : 0;
+  Idle.EndLine = ConnectionLostLine(protocol, code, where != nullptr ? where->name : nullptr, "");
 }
 
 void DropTimer() {

@@ -36,23 +36,13 @@ bool Fail(std::string* error, const std::string& step) {
 void NoteLost() {
   if (Wl.Lost) return;
   Wl.Lost = true;
-  const int code = wl_display_get_error(Wl.Display);
-  if (code == EPROTO) {
-    const wl_interface* where = nullptr;
-    uint32_t id = 0;
-    const uint32_t error = wl_display_get_protocol_error(Wl.Display, &where, &id);
-    char line[200];
-    std::snprintf(line, sizeof line, "quillomarent: the compositor refused a request: protocol error %u on %s", error,
-                  where != nullptr ? where->name : "an unknown object");
-    Wl.EndLine = line;
-    // The library logged the compositor's own words for it ("wl_surface@5: error 2:
-    // ..."); they come from the other side, hence escaped.
-    std::string why = Wl.LibraryLine;
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    if (!why.empty()) Wl.EndLine += " (" + EscapeControls(why) + ")";
-  } else {
-    Wl.EndLine = "quillomarent: lost the connection to the Wayland compositor";
-  }
+  const wl_interface* where = nullptr;
+  uint32_t id = 0;
+  const bool protocol = wl_display_get_error(Wl.Display) == EPROTO;
+  const uint32_t code = protocol ? wl_display_get_protocol_error(Wl.Display, &where, &id) : 0;
+  // The library logged the compositor's own words for a protocol error ("wl_surface@5:
+  // error 2: ...").
+  Wl.EndLine = ConnectionLostLine(protocol, code, where != nullptr ? where->name : nullptr, Wl.LibraryLine);
 }
 
 // How long the compositor may take to answer one round trip while the saver starts: a

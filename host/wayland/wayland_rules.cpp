@@ -133,3 +133,12 @@ std::string ConnectFailureLine(const char* display, const char* runtimeDir, cons
   }
   return "quillomarent: cannot connect to the Wayland display at " + EscapeControls(path) + ": " + reason;
 }
+
+std::string ConnectionLostLine(bool protocolError, uint32_t code, const char* interface, std::string libraryLine) {
+  if (!protocolError) return "quillomarent: lost the connection to the Wayland compositor";
+  std::string line = "quillomarent: the compositor refused a request: protocol error " + std::to_string(code) + " on " +
+                     (interface != nullptr ? interface : "an unknown object");
+  while (!libraryLine.empty() && (libraryLine.back() == '\n' || libraryLine.back() == ' ')) libraryLine.pop_back();
+  if (!libraryLine.empty()) line += " (" + EscapeControls(libraryLine) + ")";
+  return line;
+}

@@ -86,3 +86,9 @@ std::string WaylandSocketPath(const char* display, const char* runtimeDir);
 // otherwise the socket path tried and `reason` (the system's text for errno). Names are
 // escaped; the line starts "quillomarent: ".
 std::string ConnectFailureLine(const char* display, const char* runtimeDir, const std::string& reason);
+
+// The one line for a connection to the compositor that broke, for the saver and the
+// watcher alike: a protocol error names its code and the interface (null: unknown), then
+// the library's own words for it when it logged any (escaped: they come from the
+// compositor; trailing blanks and newlines cut); any other break is a lost connection.
+std::string ConnectionLostLine(bool protocolError, uint32_t code, const char* interface, std::string libraryLine);

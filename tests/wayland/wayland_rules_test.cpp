@@ -149,4 +149,25 @@ TEST(ConnectFailure, TableOfEnvironments) {
         << (c.Display ? c.Display : "(null)") << " under " << (c.RuntimeDir ? c.RuntimeDir : "(null)");
 }
 
+TEST(WaylandRules, ABrokenConnectionGivesOneLineThatEscapesTheCompositorsWords) {
+  const struct {
+    bool Protocol;
+    uint32_t Code;
+    const char* Interface;
+    const char* LibraryLine;
+    const char* Want;
+  } cases[] = {
+      {false, 0, nullptr, "", "quillomarent: lost the connection to the Wayland compositor"},
+      {false, 7, "wl_surface", "ignored", "quillomarent: lost the connection to the Wayland compositor"},
+      {true, 2, "wl_surface", "", "quillomarent: the compositor refused a request: protocol error 2 on wl_surface"},
+      {true, 0, nullptr, "", "quillomarent: the compositor refused a request: protocol error 0 on an unknown object"},
+      {true, 2, "wl_surface", "wl_surface@5: error 2: bad size \n",
+       "quillomarent: the compositor refused a request: protocol error 2 on wl_surface (wl_surface@5: error 2: bad size)"},
+      {true, 1, "xdg_wm_base", "x\x1b[31m\nFAKE\n",
+       "quillomarent: the compositor refused a request: protocol error 1 on xdg_wm_base (x\\x1b[31m\\x0aFAKE)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.Want, ConnectionLostLine(c.Protocol, c.Code, c.Interface, c.LibraryLine)) << c.LibraryLine;
+}
+
 }  // namespace

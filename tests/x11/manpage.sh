@@ -40,4 +40,4 @@ while read -r flag values; do
   [ -n "$range" ] && { checked=$((checked + 1)); check "$flag: the page names its range, $range" grep -qF -- "$range" <<<"$entry"; }
   [ -n "$default" ] && check "$flag: the page names its default, $default" grep -qF -- "Default: $default" <<<"$entry"
 done < <("$QUILLO_HACK" --help | sed -n 's/^  \(--[a-z-]*\) .*(\(.*\))$/\1 \2/p')
-expect_eq "entries whose range was checked (the four settings, --seed, --frames, --delay, --idle, --lock-after)" 9 "$checked"
+expect_eq "entries whose range was checked (the four settings, --seed, --frames, --delay, --idle, --lock-after, --shown-fd)" 10 "$checked"
