@@ -131,6 +131,20 @@ wait_for() {
     sleep 0.1
   done
 }
+# holds_for SECONDS CMD...: whether CMD stays true for SECONDS, tried every tenth of a
+# second, false at the first try it is not: for an absence (no saver) that must last a
+# time after an event, watched over the whole time rather than looked at once at its end.
+holds_for() {
+  local end
+  deadline "$1"
+  end=$REPLY
+  shift
+  until passed "$end"; do
+    "$@" || return 1
+    sleep 0.1
+  done
+  "$@"
+}
 # wait_exit NAME: prints the exit code once NAME has ended, or "running" when it had not
 # within E2E_WAIT seconds.
 wait_exit() {

@@ -483,8 +483,7 @@ inhibitor_keeps_away() {
   if wait_for grep -qx ready "$E2E_TMP/inhibitor.out"; then
     # A key in any case; keys until none is up, should one have come before the window.
     wait_for key_ends "$@" || fail "a saver before the window stayed"
-    sleep $((2 + E2E_SETTLE))
-    check "an idle inhibitor keeps the saver away" no_saver "$@"
+    check "an idle inhibitor keeps the saver away" holds_for $((2 + E2E_SETTLE)) no_saver "$@"
     exec {inhibitor_to}>&-
     wait "$inhibitor"
     check "once it goes, the saver shows" wait_for has_saver "$@"

@@ -33,7 +33,6 @@ idle_witness() {
   wait_for grep -q idle "$E2E_TMP/witness.out" || fail "swayidle never saw 2 s of idle"
   kill "$pid"
   wait "$pid" 2>/dev/null
-  sleep "$E2E_SETTLE"
 }
 shows() { sphere_on HEADLESS-1 480 270 && sphere_on HEADLESS-2 640 360; }
 key_ends() { wtype x 2>>"$E2E_LOG"; no_saver; }
@@ -44,7 +43,7 @@ cookie=$REPLY
 check "the watcher's Inhibit gives a cookie: '$cookie'" test "$cookie" -gt 0 2>/dev/null
 wtype x 2>>"$E2E_LOG"
 idle_witness
-check "an Inhibit keeps the saver away past the idle time" no_saver
+check "an Inhibit keeps the saver away past the idle time" holds_for "$E2E_SETTLE" no_saver
 now_ms
 released=$REPLY
 peer player "uninhibit $LONG $cookie"
@@ -68,7 +67,7 @@ wait_for has_saver || fail "the saver did not show again"
 peer player "inhibit $LONG video"
 check "a key ends the saver" wait_for key_ends
 idle_witness
-check "an Inhibit made while the saver showed keeps the next one away" no_saver
+check "an Inhibit made while the saver showed keeps the next one away" holds_for "$E2E_SETTLE" no_saver
 now_ms
 left=$REPLY
 peer_end player

@@ -100,8 +100,7 @@ inhibit_past_idle() {
   check "Inhibit gives a cookie: '$COOKIE'" test "$COOKIE" -gt 0 2>/dev/null
   check "a key ends any saver" wait_for key_ends
   check "mutter counts $1 s since the key" wait_for "monitor_idle_${1}s"
-  sleep "$E2E_SETTLE"
-  check "the Inhibit keeps the saver away past the idle time" no_saver
+  check "the Inhibit keeps the saver away past the idle time" holds_for "$E2E_SETTLE" no_saver
 }
 peer_open player "${as_bus[@]}" /usr/bin/python3 "$(dirname "$0")/screensaver_client.py"
 inhibit_past_idle 2
@@ -152,8 +151,7 @@ if command -v gnome-session-inhibit >/dev/null && [ -x /usr/libexec/gnome-sessio
   check "mutter counts 2 s since the key" wait_for idle_for_2s
   echo "measured: with gnome-session's idle inhibit held, mutter's GetIdletime $(idle_ms) ms, and its idle watch of 2000 ms $(
     peer_no_event witness idle && echo "has not fired" || echo "fired")"
-  sleep "$E2E_SETTLE"
-  check "gnome-session's idle inhibit keeps the saver away" no_saver
+  check "gnome-session's idle inhibit keeps the saver away" holds_for "$E2E_SETTLE" no_saver
   now_ms
   released=$REPLY
   kill -TERM "$(pid_of video)"
